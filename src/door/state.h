@@ -1,0 +1,152 @@
+// The program-wide state of one run, in plain structs named after their
+// groups, and the Session that reaches them and the platform. One run
+// serves one caller; every routine takes the Session it works on.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dropfile/held.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/services.h"
+#include "serial/com.h"
+
+namespace rb {
+
+// Who is calling and how. Flags hold -1 / 0 unless noted.
+struct CallerRecord {
+  int16_t DropFileType = 0;    // 1 PCBOARD.SYS ... 10 TRIBBS.SYS, 0 none
+  std::string DropFilePath;    // upper case, placeholders expanded
+  std::string ConnectSpeed;    // "2400", or "LOCAL"
+  std::string PortSpeed;       // locked port speed as the file states it
+  int16_t ComPort = 0;
+  int16_t NodeNumber = 0;
+  int16_t LocalOnly = 0;       // 1 / 0: nobody on the line
+  int16_t LocalDisplay = 0;    // mirror output on the local screen
+  int16_t ErrorCorrecting = 0; // 1 or -1 for true, as the reader stores it
+  int16_t AnsiTerminal = 0;
+  int16_t ColorGraphics = 0;
+
+  std::string UserName;
+  std::string FirstName;
+  int32_t SecurityLevel = 0;
+  int16_t TimesOn = 0;
+  std::string LastCallDate;
+  int32_t Uploads = 0;
+  int32_t Downloads = 0;
+  int16_t UserRecordNumber = 0;
+
+  int16_t EntryTimeLeft = 0;  // minutes when the door was entered
+  std::string LogonTime;      // "HH:MM"
+  int16_t LogonMinute = 0;
+  int16_t MinutesOnline = 0;
+  int16_t TimeAllowed = 0;
+
+  int16_t PrinterOn = 0;
+  int16_t PageBell = 0;
+  int16_t CallerAlarm = 0;
+  std::string SysopNextFlag;  // "", " ", "N" or "X"
+
+  std::string SysopFirst;
+  std::string SysopLast;
+  std::string SysopName;
+};
+
+// The tracked output position shared by Display, ClrScr and NewLines.
+struct DisplayState {
+  int16_t CursorRow = 1;  // 1-23
+  int16_t CursorCol = 1;  // 1-80
+  int16_t LiteralOutput = 0;
+  std::string EscChar = "\x1b";
+};
+
+// Input, watchdogs and time accounting.
+struct InputState {
+  std::string InputText;
+  int16_t LastCharCode = 0;
+  int32_t LastActivity = 0;
+  int16_t KeyboardTimeout = 0;
+  int16_t TimeLeft = 0;
+  int16_t MinutesInDoor = 0;
+  int16_t SysopTimeAdjust = 0;
+  int16_t NoEnterNewLine = 0;
+  std::string CrLf = "\r\n";
+  int16_t ChatActive = 0;
+  int16_t HelpShown = 0;
+};
+
+// What start-up learned from the command line and configuration file.
+struct StartupSettings {
+  int16_t UseFossil = 0;
+  int16_t IrqNumber = 0;
+  uint16_t FossilStatus = 0;
+  std::string BoardName;
+  int16_t DoorStartMinute = 0;
+  std::vector<std::string> ConfigLines;  // the configuration file as read
+};
+
+// The program's names for itself, set first thing at start-up.
+struct ProgramIdentity {
+  std::string ProgramTitle;
+  std::string ProgramStem;
+  std::string ProgramVersion;
+  std::string BulletinPath;  // plain top-ten bulletin, line 1 of the data file
+};
+
+struct ScoreRecord {
+  std::string name;
+  int32_t score = 0;
+  std::string date;
+};
+
+// The game's own state.
+struct GameState {
+  std::array<ScoreRecord, 10> ScoreList{};
+  std::string BulletinName;
+  std::string LastDayDate;
+  int32_t Account = 0;
+  std::string AccountText;
+  int16_t TurnNumber = 0;
+  bool GameStarted = false;
+  std::array<int16_t, 4> Dice{1, 1, 1, 1};
+  int32_t Bet = 0;
+  std::string BetText;
+  bool Redrawing = false;
+  std::string CallerLastDate;
+};
+
+// The services a run uses, all reached through interfaces.
+struct Platform {
+  Clock& clock;
+  LocalConsole& console;
+  LocalKeyboard& keyboard;
+  ComLine& com;
+  Speaker& speaker;
+  Waiter& waiter;
+  ShellRunner& shell;
+};
+
+struct Session {
+  explicit Session(Platform p) : platform(p) {}
+  Platform platform;
+  CallerRecord caller;
+  DisplayState display;
+  InputState input;
+  StartupSettings startup;
+  ProgramIdentity program;
+  GameState game;
+  DropFileHeld held;  // what the drop-file reader keeps for the writer
+  // Random source for the dice; tests replace it with fixed dice.
+  // Returns a value uniform in [0, 1) after Reseed.
+  struct Random {
+    virtual ~Random() = default;
+    virtual void Reseed(int32_t seed) = 0;
+    virtual double Next() = 0;
+  };
+  Random* random = nullptr;
+};
+
+}  // namespace rb

@@ -1,0 +1,2 @@
+// Placeholder entry until the door framework lands.
+int main() { return 0; }

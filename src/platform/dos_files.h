@@ -1,0 +1,61 @@
+// Files under DOS rules on Linux: names do not distinguish letter case,
+// "\" separates folders, a drive letter "X:" maps to RATBON_DRIVE_X (or is
+// dropped). Every rewritten file is replaced atomically; the shared score
+// files are updated under a cross-node lock. Failures are RunErrors with the
+// matching failure number.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rb {
+
+// The Linux path for a DOS name: each component matched case-insensitively
+// against what exists (an exact match wins); components that do not exist
+// keep the spelling given.
+std::string ResolveDosPath(std::string_view dosName);
+
+// True when the name resolves to an existing regular file that can be opened
+// for reading. An empty name is false. Never throws.
+bool DosFileExists(std::string_view dosName);
+
+// Whole file, bytes as stored. Missing file: failure 53 at `location`;
+// other failures mapped by FailureFromErrno.
+std::string ReadDosFile(std::string_view dosName, int location);
+
+// Replaces the file with `bytes`: written to a temporary file in the same
+// folder, synced, renamed over the old one. On any failure the old file is
+// untouched and a RunError (61 disk full, 70 permission, 76 path, ...) is
+// raised at `location`.
+void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location);
+
+// Appends `bytes`, creating the file when missing.
+void AppendDosFile(std::string_view dosName, std::string_view bytes, int location);
+
+// Deletes the file if it exists; never throws.
+void DeleteDosFile(std::string_view dosName);
+
+// errno -> failure number (ENOENT 53, ENOSPC 61, EACCES/EPERM 70,
+// ENAMETOOLONG/EINVAL 64, ENOTDIR 76, EIO 57, ...).
+int FailureFromErrno(int err);
+
+// The text lines of a file as real BBS hosts write them: CR LF, LF or a
+// mix, a last line with or without an end, stopping at an end-of-file
+// marker (1Ah). Line ends are not part of the lines.
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+// Holds an exclusive flock on a lock file in the current folder for the
+// read-modify-write of the shared score files, so two nodes finishing at
+// once lose no score. Blocks until the lock is had.
+class FolderLock {
+ public:
+  explicit FolderLock(std::string_view lockName = "RATBON.LCK");
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace rb

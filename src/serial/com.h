@@ -1,0 +1,110 @@
+// The caller's line: the seven operations the door needs from a serial
+// driver, plus the carrier-lost event. Output is buffered and pushed out
+// before any wait (Flush); it is never reordered.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace rb {
+
+constexpr uint16_t kFossilSignature = 0x1954;
+
+class ComLine {
+ public:
+  virtual ~ComLine() = default;
+
+  // port 0 opens nothing. With useFossil nonzero, `io` receives 1954h when
+  // the line is usable; otherwise `io` is the interrupt line (ignored here).
+  virtual void ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity,
+                       int32_t speed, int16_t flow, int16_t useFossil) = 0;
+  // Gives the line back as found; the call stays up.
+  virtual void ComClose() = 0;
+  virtual void ComPurge() = 0;
+  virtual int16_t ComDataWaiting() = 0;
+  // Next received byte, 0 when none. Never waits.
+  virtual uint8_t ComRead() = 0;
+  virtual int16_t ComCarrierLost() = 0;
+  virtual void ComSend(std::string_view text) = 0;
+
+  // Pushes buffered output to the line (bounded wait while flow control
+  // holds it).
+  virtual void Flush() = 0;
+  // Readable when received data (or a hang-up) may be waiting; -1 none.
+  virtual int PollFd() const { return -1; }
+
+  // The carrier-lost event: armed after ComOpen; when ComSend or
+  // ComDataWaiting finds the carrier down while armed, the event fires once.
+  void SetCarrierEventArmed(bool armed) { armed_ = armed; }
+  bool CarrierEventArmed() const { return armed_; }
+  // True once after the event fired; the door then runs CarrierLost.
+  bool TakeCarrierEvent() {
+    bool f = fired_;
+    fired_ = false;
+    return f;
+  }
+
+ protected:
+  void SignalCarrierLost() {
+    if (armed_) fired_ = true;
+  }
+
+ private:
+  bool armed_ = false;
+  bool fired_ = false;
+};
+
+// Tests: a line whose far end is a script.
+class FakeComLine : public ComLine {
+ public:
+  void ComOpen(int16_t port, uint16_t& io, int16_t, int16_t, int32_t, int16_t,
+               int16_t useFossil) override {
+    ++opens;
+    open_ = port != 0;
+    if (useFossil) io = fossilAnswer;
+  }
+  void ComClose() override {
+    ++closes;
+    open_ = false;
+  }
+  void ComPurge() override { input.clear(); }
+  int16_t ComDataWaiting() override {
+    if (carrierDown) {
+      SignalCarrierLost();
+      return 0;
+    }
+    return input.empty() ? 0 : -1;
+  }
+  uint8_t ComRead() override {
+    if (input.empty()) return 0;
+    uint8_t c = static_cast<uint8_t>(input.front());
+    input.pop_front();
+    return c;
+  }
+  int16_t ComCarrierLost() override { return open_ && carrierDown ? -1 : 0; }
+  void ComSend(std::string_view text) override {
+    if (!open_) return;
+    if (carrierDown) {
+      SignalCarrierLost();
+      return;
+    }
+    sent.append(text);
+  }
+  void Flush() override {}
+
+  void Type(std::string_view s) { input.insert(input.end(), s.begin(), s.end()); }
+  bool IsOpen() const { return open_; }
+
+  std::string sent;
+  std::deque<char> input;
+  bool carrierDown = false;
+  uint16_t fossilAnswer = kFossilSignature;
+  int opens = 0;
+  int closes = 0;
+
+ private:
+  bool open_ = false;
+};
+
+}  // namespace rb
