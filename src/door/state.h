@@ -85,6 +85,7 @@ struct StartupSettings {
   uint16_t FossilStatus = 0;
   std::string BoardName;
   int16_t DoorStartMinute = 0;
+  std::string CommandTail;               // upper-cased, leading blanks removed
   std::vector<std::string> ConfigLines;  // the configuration file as read
 };
 

@@ -1,0 +1,209 @@
+#include "door/init_door.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "door/errors.h"
+#include "door/exit_door.h"
+#include "door/input.h"
+#include "door/numbers.h"
+#include "door/state.h"
+#include "door/status_line.h"
+#include "dropfile/getsys.h"
+#include "platform/dos_files.h"
+#include "screen/display.h"
+#include "screen/helpers.h"
+
+namespace rb {
+namespace {
+
+constexpr int kConfigLocation = 10;
+constexpr int kDetectAttempts = 2;
+constexpr int kDetectWaitMs = 2000;
+
+void LocalMode(Session& s) {
+  CallerRecord& c = s.caller;
+  const LocalTime now = s.platform.clock.Now();
+  c.UserName = c.FirstName = "SysOp";
+  c.EntryTimeLeft = 999;
+  c.TimesOn = 1;
+  s.startup.BoardName = "Local";
+  c.ComPort = 1;
+  c.NodeNumber = 1;
+  c.LocalOnly = 1;
+  c.LocalDisplay = -1;
+  c.LogonTime = TimeText(now).substr(0, 5);
+  c.LogonMinute = static_cast<int16_t>(MinuteOfDay(now));
+  std::string date = DateText(now);  // MM-DD-YYYY
+  c.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+  c.ConnectSpeed = c.PortSpeed = "LOCAL";
+  c.AnsiTerminal = -1;
+  c.ColorGraphics = -1;
+}
+
+int16_t ConfigNumber(const std::vector<std::string>& lines, size_t index) {
+  if (index >= lines.size()) return 1;
+  int64_t v = RoundClamped(LenientValue(lines[index]));
+  return static_cast<int16_t>(v < 1 ? 1 : (v > 32767 ? 32767 : v));
+}
+
+void ConfigurationError(Session& s) {
+  s.platform.speaker.Beep();
+  s.platform.console.Bell();
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetColor(7, 0);
+  s.platform.console.Write(
+      "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+  WaitSeconds(s, 3);
+  throw DoorExit{0};
+}
+
+}  // namespace
+
+CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv) {
+  CommandLine cl;
+  cl.tail = TrimLeft(UpperCase(rawTail));
+  const std::string& t = cl.tail;
+  size_t slash = t.find('/');
+  if (slash != std::string::npos) {
+    if (t.find("%IRQ%") != std::string::npos) {
+      cl.irq = static_cast<int>(RoundClamped(LenientValue(irqEnv ? irqEnv : "")));
+    } else {
+      std::string two = t.substr(slash + 1, 2);
+      int v = 0;
+      for (char ch : two) {
+        if (ch < '0' || ch > '9') break;
+        v = v * 10 + (ch - '0');
+      }
+      cl.irq = v;
+    }
+  }
+  cl.fossil = t.find("/FD") != std::string::npos;
+  size_t blank = t.find(' ');
+  cl.configName = blank == std::string::npos ? t : t.substr(0, blank + 1);
+  cl.local = t.find("LOCAL") != std::string::npos;
+  return cl;
+}
+
+std::string ExpandPlaceholders(std::string path) {
+  static const char* const kNames[][2] = {{"%PCBDRIVE%", "PCBDRIVE"},
+                                          {"%PCBDIR%", "PCBDIR"},
+                                          {"%PCBNODE%", "PCBNODE"},
+                                          {"%WCNODEID%", "WCNODEID"}};
+  for (const auto& n : kNames) {
+    size_t p = path.find(n[0]);
+    if (p == std::string::npos) continue;
+    const char* v = std::getenv(n[1]);
+    path.replace(p, std::string(n[0]).size(), v ? v : "");
+  }
+  return path;
+}
+
+void InitDoor(Session& s, const std::string& commandTail) {
+  s.input.SysopTimeAdjust = 0;
+  s.input.CrLf = "\r\n";
+  s.display.EscChar = "\x1b";
+  s.startup.DoorStartMinute = static_cast<int16_t>(MinuteOfDay(s.platform.clock.Now()));
+  s.input.LastActivity = ClockSeconds(s);
+  s.display.CursorRow = 1;
+  s.display.CursorCol = 1;
+
+  const CommandLine cl = ParseCommandTail(commandTail, std::getenv("IRQ"));
+  s.startup.CommandTail = cl.tail;
+  s.startup.IrqNumber = static_cast<int16_t>(cl.irq);
+  if (cl.fossil) s.startup.UseFossil = 1;
+
+  if (cl.local) {
+    LocalMode(s);
+  } else {
+    const std::string configName = TrimBlanks(cl.configName);
+    if (configName.empty()) {
+      ErrorBannerScreen(s, "No Configuration file has been specified!", 3);
+      throw DoorExit{0};
+    }
+    std::vector<std::string> lines =
+        SplitTextLines(ReadDosFile(configName, kConfigLocation));
+    if (lines.size() < 4) throw RunError(fail::kInputPastEnd, kConfigLocation);
+    s.startup.ConfigLines = lines;
+    CallerRecord& c = s.caller;
+    c.DropFilePath = ExpandPlaceholders(UpperCase(TrimBlanks(lines[0])));
+    s.startup.BoardName = TrimBlanks(lines[1]);
+    c.SysopFirst = TrimBlanks(lines[2]);
+    c.SysopLast = TrimBlanks(lines[3]);
+    c.SysopName = c.SysopFirst + " " + c.SysopLast;
+    const int16_t kind = DropFileKind(c.DropFilePath);
+    if (kind == 0) ConfigurationError(s);
+    if (kind == 9) {
+      c.ComPort = ConfigNumber(lines, 4);
+      c.NodeNumber = ConfigNumber(lines, 5);
+    }
+    ReadDropFile(s, kind);
+  }
+
+  CallerRecord& c = s.caller;
+  if (c.FirstName.empty()) {
+    size_t blank = c.UserName.find(' ');
+    if (blank != std::string::npos) c.FirstName = c.UserName.substr(0, blank);
+  }
+  c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
+  StatusLine(s);
+  const TextScreen& scr = s.platform.console.Screen();
+  s.display.CursorRow = static_cast<int16_t>(std::clamp(scr.CursorRow(), 1, 23));
+  s.display.CursorCol = static_cast<int16_t>(std::clamp(scr.CursorCol(), 1, 80));
+
+  if (c.LocalOnly != 1) {
+    uint16_t io = s.startup.UseFossil == 1 ? 0 : static_cast<uint16_t>(s.startup.IrqNumber);
+    s.platform.com.ComOpen(c.ComPort, io, 0, 0, 0, 3, s.startup.UseFossil);
+    if (s.startup.UseFossil == 1) {
+      s.startup.FossilStatus = io;
+      if (io != kFossilSignature) {
+        ClrScr(s);
+        Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
+        WaitSeconds(s, 5);
+        ExitDoor(s, "Y");
+      }
+    }
+    s.platform.com.SetCarrierEventArmed(true);
+  }
+}
+
+void DetectTerminal(Session& s) {
+  if (s.caller.LocalOnly == 1) {
+    s.caller.AnsiTerminal = -1;
+    return;
+  }
+  ComLine& com = s.platform.com;
+  for (int attempt = 0; attempt < kDetectAttempts; ++attempt) {
+    com.ComPurge();
+    SendToCaller(s, s.display.EscChar + "[6n");
+    // Stop waiting as soon as the terminal's whole cursor-position report
+    // (ESC [ digits ; digits R) is in; what counts is whether a "[" came.
+    std::string got;
+    const int64_t startMs = static_cast<int64_t>(ClockSeconds(s)) * 1000 +
+                            s.platform.clock.Now().millis;
+    bool complete = false;
+    for (;;) {
+      while (com.ComDataWaiting() != 0) {
+        got.push_back(static_cast<char>(com.ComRead()));
+        if (got.back() == 'R' && got.find('[') != std::string::npos) complete = true;
+      }
+      CheckCarrierEvent(s);
+      const LocalTime now = s.platform.clock.Now();
+      int64_t nowMs = static_cast<int64_t>(SecondsOfDay(now)) * 1000 + now.millis;
+      if (nowMs < startMs) nowMs += 86400000LL;  // midnight
+      const int64_t left = kDetectWaitMs - (nowMs - startMs);
+      if (complete || left <= 0) break;
+      s.platform.console.Present();
+      s.platform.waiter.WaitForInput(static_cast<int>(left));
+    }
+    if (got.find('[') != std::string::npos) {
+      s.caller.AnsiTerminal = -1;
+      com.ComPurge();
+      return;
+    }
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,31 @@
+// Start-up from the BBS: the command line, the configuration file, the
+// drop file (or local mode), the status line and the caller's line; and
+// the check whether the caller's terminal answers ANSI.
+#pragma once
+#include <string>
+
+namespace rb {
+
+struct Session;
+
+// `commandTail` is the command line after the program name, words joined
+// by blanks. Returns with the door ready or ends the run.
+void InitDoor(Session& s, const std::string& commandTail);
+
+void DetectTerminal(Session& s);
+
+// The pieces of start-up that are pure, for tests.
+struct CommandLine {
+  std::string tail;        // upper-cased, leading blanks removed
+  std::string configName;  // untrimmed
+  bool local = false;
+  bool fossil = false;
+  int irq = 0;
+};
+CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv);
+
+// Replaces the first %PCBDRIVE%, %PCBDIR%, %PCBNODE%, %WCNODEID% with the
+// environment values (empty when unset).
+std::string ExpandPlaceholders(std::string path);
+
+}  // namespace rb

@@ -1,0 +1,310 @@
+#include "door/input.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "door/exit_door.h"
+#include "door/state.h"
+#include "door/status_line.h"
+#include "door/sysop_keys.h"
+#include "screen/display.h"
+#include "screen/helpers.h"
+
+namespace rb {
+namespace {
+
+constexpr int kMaxWrappedLines = 20;
+constexpr int16_t kDefaultKeyboardTimeout = 300;
+
+// Key texts compare like BASIC strings: byte by byte as unsigned values, a
+// shorter prefix being smaller, "" smaller than everything.
+bool Greater(const std::string& a, unsigned char c) {
+  if (a.empty()) return false;
+  unsigned char a0 = static_cast<unsigned char>(a[0]);
+  if (a0 != c) return a0 > c;
+  return a.size() > 1;
+}
+
+struct LineEditor {
+  Session& s;
+  int16_t echoFg, echoBg;
+  int16_t entryCol;
+  std::vector<std::string> wrapped;
+  size_t wrappedLength = 0;
+
+  std::string& line() { return s.input.InputText; }
+
+  size_t Held() const { return s.input.InputText.size() + wrappedLength; }
+
+  bool WrapDue() const { return s.display.CursorCol >= 80; }
+
+  // A 21st wrapped line would not fit: the character is refused like one
+  // beyond maxLength, instead of ending the run.
+  bool WrapWouldOverflow(const std::string& withChar) const {
+    return wrapped.size() >= kMaxWrappedLines && withChar.find(' ') != std::string::npos;
+  }
+
+  void WordWrap() {
+    if (!WrapDue()) return;
+    std::string& cur = line();
+    size_t i = cur.rfind(' ');
+    if (i == std::string::npos) return;
+    ++i;  // 1-based position of the space
+    const size_t n = cur.size();
+    wrapped.push_back(cur.substr(0, i));
+    wrappedLength += i;
+    s.display.CursorCol = static_cast<int16_t>(s.display.CursorCol - n + i);
+    s.display.LiteralOutput = 1;
+    Display(s, std::string(n - i, ' '), echoFg, echoBg, 0, 0, s.display.CursorRow,
+            s.display.CursorCol, 1);
+    std::string tail = cur.substr(i);
+    s.display.LiteralOutput = 1;
+    Display(s, tail, echoFg, echoBg, 0, 0, s.display.CursorRow, s.display.CursorCol);
+    cur = tail;
+  }
+
+  void Backspace() {
+    std::string& cur = line();
+    if (!cur.empty()) {
+      if (s.caller.LocalDisplay == -1) {
+        LocalBackspace(s, s.display.CursorRow, s.display.CursorCol);
+      } else if (s.display.CursorCol > 1) {
+        // Without the local screen the tracked column still follows the
+        // caller's cursor back.
+        --s.display.CursorCol;
+      }
+      SendToCaller(s, "\b \b");
+      cur.pop_back();
+      TextScreen& scr = s.platform.console.Screen();
+      scr.SetCursor(s.display.CursorRow, s.display.CursorCol);
+      scr.SetCursorVisible(true);
+    }
+    if (cur.empty() && !wrapped.empty()) {
+      cur = wrapped.back();
+      wrapped.pop_back();
+      s.display.CursorCol = static_cast<int16_t>(
+          cur.size() + (wrapped.empty() ? static_cast<size_t>(entryCol) : 1));
+      s.display.CursorRow = static_cast<int16_t>(s.display.CursorRow - 1);
+      Display(s, "", 15, 0, 0, 0, s.display.CursorRow, s.display.CursorCol);
+      wrappedLength = 0;
+      for (const auto& w : wrapped) wrappedLength += w.size();
+    }
+  }
+};
+
+int MsToNextSecond(Session& s) {
+  int ms = 1000 - s.platform.clock.Now().millis;
+  return ms < 1 ? 1 : ms;
+}
+
+void RefreshPort(Session& s) {
+  ComLine& com = s.platform.com;
+  com.SetCarrierEventArmed(false);
+  com.ComClose();
+  WaitSeconds(s, 2);
+  uint16_t io = s.startup.UseFossil == 1 ? s.startup.FossilStatus
+                                         : static_cast<uint16_t>(s.startup.IrqNumber);
+  com.ComOpen(s.caller.ComPort, io, 0, 0, 0, 3, s.startup.UseFossil);
+  if (s.startup.UseFossil == 1) {
+    s.startup.FossilStatus = io;
+    if (io != kFossilSignature) {
+      ClrScr(s);
+      Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
+      WaitSeconds(s, 5);
+      ExitDoor(s, "Y");
+    }
+  }
+  if (com.ComCarrierLost() == 0) {
+    com.SetCarrierEventArmed(true);
+    s.caller.LocalOnly = 0;
+    return;
+  }
+  CarrierLost(s);
+}
+
+}  // namespace
+
+int32_t ClockSeconds(Session& s) { return SecondsOfDay(s.platform.clock.Now()); }
+
+void SetKeyCode(Session& s, const std::string& keyText) {
+  unsigned char b0 = keyText.size() > 0 ? static_cast<unsigned char>(keyText[0]) : 0;
+  unsigned char b1 = keyText.size() > 1 ? static_cast<unsigned char>(keyText[1]) : 0;
+  s.input.LastCharCode = static_cast<int16_t>(static_cast<uint16_t>(b0 | (b1 << 8)));
+}
+
+void CheckCarrierEvent(Session& s) {
+  if (s.platform.com.TakeCarrierEvent()) CarrierLost(s);
+}
+
+void TimeAccounting(Session& s) {
+  int now = MinuteOfDay(s.platform.clock.Now());
+  if (now < s.startup.DoorStartMinute) now += 1440;
+  s.input.MinutesInDoor = static_cast<int16_t>(now - s.startup.DoorStartMinute);
+  int online = now - s.caller.LogonMinute;
+  if (online < 0) online += 1440;
+  s.caller.MinutesOnline = static_cast<int16_t>(online);
+  int left = s.caller.EntryTimeLeft - s.input.SysopTimeAdjust - s.input.MinutesInDoor;
+  s.input.TimeLeft = static_cast<int16_t>(left < 1 ? 0 : (left > 32767 ? 32767 : left));
+}
+
+void TimeCheck(Session& s, int32_t& lastActivity) {
+  if (lastActivity < 1) lastActivity = ClockSeconds(s);
+  const int32_t idle = ClockSeconds(s) - lastActivity;
+  if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
+  const int16_t limit = s.input.KeyboardTimeout;
+  if (idle > limit) {
+    NewLines(s, 2);
+    std::string m = " " + std::to_string(limit / 60);
+    std::string f = std::to_string((limit % 60) * 100 / 60);
+    Display(s, "Keyboard timeout after" + m + "." + f + " minutes . . .", 12, 0, 0, 1, 0, 0, 1, 1);
+    WaitSeconds(s, 3);
+    ExitDoor(s, "Y");
+  }
+  if (s.input.TimeLeft < 2) {
+    NewLines(s, 1);
+    Display(s, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1);
+    ExitDoor(s, "Y");
+  }
+  s.platform.console.Screen().SetCursor(s.display.CursorRow, s.display.CursorCol);
+  const bool window = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  if (window && (s.caller.ConnectSpeed != "LOCAL" || s.caller.LocalOnly == 0)) RefreshPort(s);
+}
+
+void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, int16_t echoBg,
+              int16_t autoEnter, const std::string& prompt, int16_t promptFg, int16_t promptBg,
+              int16_t promptRow, int16_t promptCol, int16_t echo) {
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetCursorVisible(true);
+  s.input.InputText.clear();
+  s.input.LastActivity = ClockSeconds(s);
+  const int32_t start = ClockSeconds(s);
+  LineEditor ed{s, echoFg, echoBg, s.display.CursorCol, {}, 0};
+  Display(s, prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  bool statusDrawn = false;
+  const int64_t limit = std::llabs(static_cast<int64_t>(timeOut));
+
+  for (;;) {
+    TimeCheck(s, s.input.LastActivity);
+    const int32_t now = ClockSeconds(s);
+    if (now % 30 == 0) {
+      if (!statusDrawn) {
+        StatusLine(s);
+        statusDrawn = true;
+      }
+    } else {
+      statusDrawn = false;
+    }
+    std::string remote;
+    if (s.caller.LocalOnly != 1) {
+      if (s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
+      unsigned char c = s.platform.com.ComRead();
+      CheckCarrierEvent(s);
+      remote = std::string(1, static_cast<char>(c));
+      if (s.startup.UseFossil == 1 && remote == "*") remote.clear();
+      if (!remote.empty()) SetKeyCode(s, remote);
+      // Most terminals send DEL for their Backspace key.
+      if (remote == "\x7f") remote = "\b";
+    }
+    std::string local = s.platform.keyboard.ReadKey();
+    if (local == "\x7f") local = "\b";
+    const bool gotSomething = (!remote.empty() && remote[0] != '\0') || !local.empty();
+
+    if (remote == "\b" || local == "\b") {
+      ed.Backspace();
+    } else if (remote == "\r" || local == "\r") {
+      break;
+    } else if ((Greater(remote, 31) || Greater(local, 31)) && !Greater(remote, 127) &&
+               !Greater(local, 127)) {
+      s.input.LastActivity = ClockSeconds(s);
+      s.display.LiteralOutput = 1;
+      // An extended local key is never typed text; the caller's character
+      // stands then.
+      const std::string ch = (!local.empty() && local[0] != '\0') ? local : remote;
+      const bool full = maxLength > 0 && autoEnter == 0 &&
+                        ed.Held() >= static_cast<size_t>(maxLength);
+      const bool wrapFull = ch.size() == 1 && static_cast<unsigned char>(ch[0]) > 31 &&
+                            s.display.CursorCol + (echo == 1 ? 1 : 0) >= 80 &&
+                            ed.WrapWouldOverflow(s.input.InputText + ch);
+      if (full || wrapFull || ch.empty() || static_cast<unsigned char>(ch[0]) <= 31) {
+        Display(s, "", 15, 0, 0, 1);
+      } else {
+        if (echo == 1) Display(s, ch, echoFg, echoBg);
+        s.display.LiteralOutput = 0;
+        s.input.InputText += ch;
+        ed.WordWrap();
+        if (maxLength > 0 && autoEnter == 1 && ed.Held() >= static_cast<size_t>(maxLength)) break;
+      }
+      s.display.LiteralOutput = 0;
+    }
+
+    if (!local.empty()) {
+      s.input.LastActivity = ClockSeconds(s);
+      SetKeyCode(s, local);
+      if (s.input.ChatActive == 1 && local == "\x1b") {
+        s.input.InputText = "\x1b";
+        return;
+      }
+      SysopKeys(s);
+    }
+
+    if (timeOut != 0 && ClockSeconds(s) - start > limit) {
+      s.input.InputText = "-1";
+      return;
+    }
+    if (!gotSomething) {
+      s.platform.console.Present();
+      s.platform.waiter.WaitForInput(MsToNextSecond(s));
+    }
+  }
+
+  if (s.input.NoEnterNewLine == 1) {
+    s.input.NoEnterNewLine = 0;
+  } else {
+    NewLines(s, 1);
+  }
+  if (!ed.wrapped.empty()) {
+    std::string all;
+    for (const auto& w : ed.wrapped) all += w;
+    s.input.InputText = all + s.input.InputText;
+  }
+}
+
+void PressEnter(Session& s) {
+  if (s.display.CursorRow == 23) NewLines(s, 1);
+  const int16_t row = s.display.CursorRow;
+  const int16_t col = s.display.CursorCol;
+  if (s.caller.AnsiTerminal == -1) {
+    ClrEol(s, 23, 1, 0);
+    Display(s, " Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  } else {
+    if (s.display.CursorRow < 23) NewLines(s, 1);
+    Display(s, std::string(27, ' ') + " Press (ENTER) to Continue ", 15);
+  }
+  s.input.NoEnterNewLine = 1;
+  GetInput(s, 80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  if (s.caller.AnsiTerminal == -1) {
+    ClrEol(s, 23, 1, 0);
+    s.display.CursorRow = row;
+    s.display.CursorCol = col;
+  }
+}
+
+void CarrierLost(Session& s) {
+  // The line is gone: nothing more may be sent, and the event must not
+  // fire again while the local notice is drawn.
+  s.platform.com.SetCarrierEventArmed(false);
+  s.platform.com.TakeCarrierEvent();
+  if (s.caller.LocalDisplay == -1) {
+    ClrScr(s);
+    TextScreen& scr = s.platform.console.Screen();
+    scr.SetCursor(10, 20);
+    scr.SetColor(12, 0);
+    s.platform.console.Write("Carrier lost ...");
+    scr.SetColor(11, 0);
+    s.platform.console.Write(" Loading " + s.startup.BoardName);
+    scr.SetColor(15, 0);
+  }
+  ExitDoor(s, "N");
+}
+
+}  // namespace rb

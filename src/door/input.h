@@ -1,0 +1,37 @@
+// Everything the caller or the sysop types comes in through GetInput,
+// which runs the watchdogs while it waits: inactivity, the time limit, the
+// carrier, the periodic port refresh, the status line every 30 seconds and
+// the sysop's keys.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace rb {
+
+struct Session;
+
+// The answer is left in s.input.InputText ("-1" after the call's own
+// time-out, the escape character when the sysop ends a chat).
+void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, int16_t echoBg,
+              int16_t autoEnter, const std::string& prompt, int16_t promptFg, int16_t promptBg,
+              int16_t promptRow, int16_t promptCol, int16_t echo);
+
+void PressEnter(Session& s);
+
+// One watchdog check; may end the run.
+void TimeCheck(Session& s, int32_t& lastActivity);
+
+// Ends the run for a dropped carrier. Never returns.
+[[noreturn]] void CarrierLost(Session& s);
+
+int32_t ClockSeconds(Session& s);
+
+void SetKeyCode(Session& s, const std::string& keyText);
+
+// TimeLeft, MinutesInDoor and MinutesOnline from the clock.
+void TimeAccounting(Session& s);
+
+// Runs CarrierLost when the line signalled the carrier-lost event.
+void CheckCarrierEvent(Session& s);
+
+}  // namespace rb

@@ -1,0 +1,137 @@
+#include "door/show_file.h"
+
+#include "door/errors.h"
+#include "door/input.h"
+#include "door/numbers.h"
+#include "door/state.h"
+#include "platform/dos_files.h"
+#include "screen/display.h"
+#include "screen/helpers.h"
+
+namespace rb {
+namespace {
+
+constexpr size_t kBlockSize = 256;
+constexpr int kTopTenLines = 14;
+constexpr int kBulletinLocation = 200;
+
+bool IsStopKey(uint8_t c) {
+  c = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return c == 'Q' || c == 'X' || c == ' ';
+}
+
+// The caller's Q / X / blank, or any local key. One byte is taken from
+// the line per look, as the stop test always did.
+bool StopRequested(Session& s) {
+  if (s.caller.LocalOnly == 0) {
+    uint8_t c = s.platform.com.ComRead();
+    CheckCarrierEvent(s);
+    if (IsStopKey(c)) return true;
+  }
+  return !s.platform.keyboard.ReadKey().empty();
+}
+
+// The key wait after a text runs the same watchdogs as GetInput, so a
+// caller who hung up or left cannot hold the door forever.
+void WaitForStopKey(Session& s) {
+  s.input.LastActivity = ClockSeconds(s);
+  for (;;) {
+    TimeCheck(s, s.input.LastActivity);
+    if (s.caller.LocalOnly == 0 && s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
+    bool gotByte = false;
+    if (s.caller.LocalOnly == 0) {
+      uint8_t c = s.platform.com.ComRead();
+      CheckCarrierEvent(s);
+      gotByte = c != 0;
+      if (IsStopKey(c)) return;
+    }
+    if (!s.platform.keyboard.ReadKey().empty()) return;
+    if (!gotByte) {
+      s.platform.console.Present();
+      s.platform.waiter.WaitForInput(1000 - s.platform.clock.Now().millis);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ShowFileBlocks(const std::string& bytes) {
+  // Art tools append a metadata record after the end-of-file marker; it is
+  // not for the caller.
+  size_t end = bytes.find('\x1a');
+  std::string_view text(bytes.data(), end == std::string::npos ? bytes.size() : end);
+  std::vector<std::string> blocks;
+  for (size_t p = 0; p < text.size(); p += kBlockSize) {
+    blocks.emplace_back(text.substr(p, kBlockSize));
+  }
+  return blocks;
+}
+
+void ShowFile(Session& s, const std::string& fileName, int16_t afterText, int16_t stoppable) {
+  std::string copy = fileName;
+  ShowFile(s, copy, afterText, stoppable);
+}
+
+void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stoppable) {
+  fileName = TrimBlanks(fileName);
+  if (!DosFileExists(fileName)) {
+    NewLines(s, 1);
+    Display(s, "File not found!", 12, 0, 0, 1, 0, 0, 1, 1);
+    WaitSeconds(s, 2);
+    return;
+  }
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetWindow(1, 25);
+  const std::vector<std::string> blocks = ShowFileBlocks(ReadDosFile(fileName, kBulletinLocation));
+  for (const std::string& block : blocks) {
+    if (stoppable == 1 && StopRequested(s)) break;
+    if (s.caller.LocalDisplay == -1) s.platform.console.Write(block);
+    SendToCaller(s, block);
+  }
+  scr.SetWindow(1, 23);
+  if (afterText == 1) {
+    PressEnter(s);
+  } else if (afterText == 2) {
+    WaitForStopKey(s);
+  }
+}
+
+void ShowTopTen(Session& s, const std::string& askFirst) {
+  ClrScr(s);
+  if (askFirst == "Y" || askFirst == "y") {
+    Display(s, "                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0,
+            11, 1);
+    GetInput(s, 1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    if (UpperCase(s.input.InputText) == "N") return;
+  }
+  const std::string dataName = TrimBlanks(s.program.ProgramStem) + ".BUL";
+  if (DosFileExists(dataName)) {
+    std::string data = ReadDosFile(dataName, kBulletinLocation);
+    if (data.size() < 10) {
+      DeleteDosFile(dataName);
+      NewLines(s, 2);
+      Display(s, "Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1);
+      PressEnter(s);
+      return;
+    }
+    std::vector<std::string> lines = SplitTextLines(data);
+    s.program.BulletinPath = lines.empty() ? "" : lines[0];
+  }
+  ClrScr(s);
+  if (TrimBlanks(s.program.BulletinPath).empty()) {
+    throw RunError(fail::kBadFileName, kBulletinLocation);
+  }
+  std::vector<std::string> lines =
+      SplitTextLines(ReadDosFile(s.program.BulletinPath, kBulletinLocation));
+  if (lines.size() < static_cast<size_t>(kTopTenLines)) {
+    throw RunError(fail::kInputPastEnd, kBulletinLocation);
+  }
+  static constexpr int16_t kColours[kTopTenLines] = {15, 10, 14, 12, 11, 11, 11,
+                                                     11, 11, 11, 11, 11, 11, 14};
+  for (int i = 0; i < kTopTenLines; ++i) {
+    Display(s, lines[i], kColours[i], 0, 0, 0, 0, 0, 1);
+  }
+  PressEnter(s);
+}
+
+}  // namespace rb

@@ -1,0 +1,39 @@
+// Every text the door shows goes through Display: one piece of text at a
+// row and column, in a colour, with the colour-code markup, sent to the
+// caller's line (ANSI or plain) and mirrored on the local console. ClrScr
+// and NewLines share the tracked cursor (CursorRow, CursorCol).
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace rb {
+
+struct Session;
+
+// With caseMode 1 / -1 the caller's variable receives the converted text.
+void Display(Session& s, std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
+             int16_t bell = 0, int16_t row = 0, int16_t col = 0, int16_t newLine = 0,
+             int16_t centre = 0, int16_t caseMode = 0, int16_t markup = 0);
+void Display(Session& s, const std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
+             int16_t bell = 0, int16_t row = 0, int16_t col = 0, int16_t newLine = 0,
+             int16_t centre = 0, int16_t caseMode = 0, int16_t markup = 0);
+
+// Normalises `colour` in the caller's variable (8-15 -8, 16-23 -16,
+// 24-31 -24, 32 and above 0).
+void ClrScr(Session& s, int16_t& colour);
+void ClrScr(Session& s);
+
+void NewLines(Session& s, int16_t count);
+
+void AnsiColor(const Session& s, int16_t fg, int16_t bg, std::string& fgPiece, std::string& bgPiece);
+
+// The two pieces joined, with the blink rule applied (doubled when fg > 7).
+std::string ColorSequence(const Session& s, int16_t fg, int16_t bg, bool blink);
+
+// The output side shared by the screen routines: bytes to the caller's line
+// unless LocalOnly (the carrier-lost event runs CarrierLost right after),
+// and bytes to the local console device when LocalDisplay.
+void SendToCaller(Session& s, const std::string& bytes);
+void WriteLocal(Session& s, const std::string& bytes);
+
+}  // namespace rb
