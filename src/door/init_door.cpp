@@ -148,6 +148,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
     if (blank != std::string::npos) c.FirstName = c.UserName.substr(0, blank);
   }
   c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
+  if (s.onCallerKnown) s.onCallerKnown(s);
   StatusLine(s);
   const TextScreen& scr = s.platform.console.Screen();
   s.display.CursorRow = static_cast<int16_t>(std::clamp(scr.CursorRow(), 1, 23));

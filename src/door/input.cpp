@@ -9,6 +9,7 @@
 #include "door/sysop_keys.h"
 #include "screen/display.h"
 #include "screen/helpers.h"
+#include "serial/hangup_signals.h"
 
 namespace rb {
 namespace {
@@ -195,6 +196,8 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
       statusDrawn = false;
     }
     std::string remote;
+    // A local run has no line to lose, but its terminal can still hang up.
+    if (s.caller.LocalOnly == 1 && HangupRequested()) CarrierLost(s);
     if (s.caller.LocalOnly != 1) {
       if (s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
       unsigned char c = s.platform.com.ComRead();

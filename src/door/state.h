@@ -148,6 +148,11 @@ struct Session {
     virtual double Next() = 0;
   };
   Random* random = nullptr;
+  // Called by start-up once it knows whether a caller is on the line
+  // (LocalOnly), so the program can give the sysop's terminal to a local
+  // login that came through the BBS.
+  void (*onCallerKnown)(Session&) = nullptr;
+  void* host = nullptr;  // the program's own context for onCallerKnown
 };
 
 }  // namespace rb

@@ -1,0 +1,314 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace rb::e2e {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+TempFolder::TempFolder() {
+  char tmpl[] = "/tmp/ratbon-e2e-XXXXXX";
+  char* p = mkdtemp(tmpl);
+  if (!p) throw std::runtime_error("mkdtemp failed");
+  path_ = p;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempFolder::Exists(const std::string& name) const { return fs::exists(File(name)); }
+
+std::string DoorBinary() {
+  if (const char* b = std::getenv("RATBON_TEST_BINARY")) return b;
+  return RATBON_BINARY;
+}
+
+std::string SourceDir() { return RATBON_SOURCE_DIR; }
+
+DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
+  ansi_ = std::make_unique<AnsiInterpreter>(screen_);
+  int slave = -1;
+  struct winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+  std::vector<std::string> argv = o.wrapper;
+  argv.push_back(DoorBinary());
+  for (const auto& a : o.args) argv.push_back(a);
+  std::vector<std::string> envs = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp",
+                                   "TERM=ansi"};
+  for (const auto& [k, v] : o.env) envs.push_back(k + "=" + v);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    if (slave > 2) close(slave);
+    close(master_);
+    if (!o.folder.empty() && chdir(o.folder.c_str()) != 0) _exit(126);
+    std::vector<char*> av, ev;
+    for (auto& a : argv) av.push_back(a.data());
+    av.push_back(nullptr);
+    for (auto& e : envs) ev.push_back(e.data());
+    ev.push_back(nullptr);
+    execvpe(av[0], av.data(), ev.data());
+    _exit(127);
+  }
+  close(slave);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+DoorRun::~DoorRun() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void DoorRun::Take(const char* data, size_t n) {
+  received_.append(data, n);
+  ansi_->Feed(std::string_view(data, n));
+  if (!answer_) return;
+  for (;;) {
+    size_t p = received_.find("\x1b[6n", cprScan_);
+    if (p == std::string::npos) break;
+    cprScan_ = p + 4;
+    Send("\x1b[24;80R");
+  }
+}
+
+void DoorRun::Pump(int timeoutMs) {
+  if (master_ < 0) {
+    if (timeoutMs > 0) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+    return;
+  }
+  struct pollfd pfd{master_, POLLIN, 0};
+  int r = poll(&pfd, 1, timeoutMs);
+  if (r <= 0) return;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) {
+      Take(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (n < 0 && errno != EAGAIN)) {
+      // EIO: every holder of the line is gone. Nothing more will come.
+      if (!Running()) {
+        close(master_);
+        master_ = -1;
+      } else {
+        usleep(10000);
+      }
+    }
+    return;
+  }
+}
+
+bool DoorRun::WaitFor(const std::string& text, std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  for (;;) {
+    if (received_.find(text, mark_) != std::string::npos) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    if (!Running() && master_ < 0) return received_.find(text, mark_) != std::string::npos;
+    Pump(static_cast<int>(std::min<long long>(left, 100)));
+  }
+}
+
+void DoorRun::Send(const std::string& bytes) {
+  if (master_ < 0) return;
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
+    if (n > 0) {
+      off += static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      Pump(10);
+    } else {
+      return;
+    }
+  }
+}
+
+void DoorRun::HangUp() {
+  if (master_ >= 0) {
+    close(master_);
+    master_ = -1;
+  }
+}
+
+void DoorRun::Signal(int sig) {
+  if (pid_ > 0 && !exited_) kill(pid_, sig);
+}
+
+bool DoorRun::Running() {
+  if (exited_) return false;
+  int st = 0;
+  pid_t r = waitpid(pid_, &st, WNOHANG);
+  if (r == pid_) {
+    exited_ = true;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return false;
+  }
+  return true;
+}
+
+int DoorRun::WaitExit(std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  while (Running()) {
+    if (Clock::now() >= end) return -1;
+    Pump(20);
+  }
+  // Whatever the door wrote before it ended.
+  for (int i = 0; i < 5 && master_ >= 0; ++i) Pump(10);
+  return status_;
+}
+
+std::string DoorRun::ScreenRow(int row) const {
+  std::string r;
+  for (int c = 1; c <= TextScreen::kCols; ++c) r.push_back(static_cast<char>(screen_.At(row, c).ch));
+  return r;
+}
+
+std::string DoorRun::ScreenText() const {
+  std::string all;
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    all += ScreenRow(r);
+    all.push_back('\n');
+  }
+  return all;
+}
+
+std::string DoorSys52(const std::string& userName, int minutesLeft, int node, bool ansiGraphics) {
+  std::vector<std::string> l = {
+      "COM1:", "38400", "8", std::to_string(node), "38400", "Y", "N", "N", "N", userName,
+      "Springfield, IL", "555-555-1212", "555-555-1213", "SECRET", "100", "42", "12/01/26",
+      std::to_string(minutesLeft * 60), std::to_string(minutesLeft), ansiGraphics ? "GR" : "NG",
+      "24", "N", "1,2,3", "1", "12/31/99", "17", "Z", "3", "15", "0", "9999", "01/01/70",
+      "C:\\BBS\\", "C:\\BBS\\FILES\\", "Sysop Person", "Bonesy", "00:00", "Y", "N", "Y", "7",
+      "0", "12/01/26", "10:15", "09:00", "99", "0", "123", "456", "Enjoy", "5", "12"};
+  std::string out;
+  for (const auto& s : l) out += s + "\r\n";
+  return out;
+}
+
+std::string DoorConfig(const std::string& dropFile, const std::string& board) {
+  return dropFile + "\r\n" + board + "\r\nSysop\r\nPerson\r\n";
+}
+
+// ---------------------------------------------------------------- tmux
+
+bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+static std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''";
+    else q.push_back(c);
+  }
+  return q + "'";
+}
+
+static std::string Capture(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& folder,
+                         const std::map<std::string, std::string>& env, int cols, int rows) {
+  static int counter = 0;
+  socket_ = "ratbon-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  std::string envs;
+  for (const auto& [k, v] : env) envs += k + "=" + Quote(v) + " ";
+  std::string inner = "cd " + Quote(folder) + " && env TERM=xterm-256color LANG=C.UTF-8 " + envs +
+                      command + "; sleep 30";
+  Run("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+      " -s door " + Quote("sh -c " + Quote(inner)));
+  Run("set-option -g status off");
+  Run("resize-window -t door -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
+
+TmuxSession::~TmuxSession() { Run("kill-server"); }
+
+std::string TmuxSession::Run(const std::string& args) const {
+  return Capture("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::string a;
+  for (const auto& k : keys) a += " " + Quote(k);
+  Run("send-keys -t door" + a);
+}
+
+void TmuxSession::SendLiteral(const std::string& text) {
+  Run("send-keys -t door -l " + Quote(text));
+}
+
+std::string TmuxSession::Capture() const { return Run("capture-pane -p -t door"); }
+
+std::string TmuxSession::Row(int row) const {
+  std::string all = Capture();
+  std::istringstream in(all);
+  std::string line;
+  for (int r = 1; std::getline(in, line); ++r) {
+    if (r == row) return line;
+  }
+  return "";
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  while (Clock::now() < end) {
+    if (Capture().find(text) != std::string::npos) return true;
+    usleep(100000);
+  }
+  return false;
+}
+
+bool TmuxSession::Alive() const { return Run("has-session -t door; echo $?").find('0') == 0; }
+
+}  // namespace rb::e2e

@@ -1,0 +1,121 @@
+// Drives the real ratbon binary the way a BBS and a caller would: the door
+// is started in a game folder with a pseudo-terminal as its standard input
+// and output (the caller's line), and the test reads what the caller
+// receives, answers the cursor-position request like a terminal, types,
+// hangs up, or signals the door like a BBS host. What the caller has
+// received is also rendered onto a text screen so a test can read it.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ansi_interpreter.h"
+#include "platform/text_screen.h"
+
+namespace rb::e2e {
+
+// A fresh temporary folder, removed (with its files) at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+struct DoorOptions {
+  std::vector<std::string> args;            // after the program name
+  std::string folder;                       // working directory
+  std::map<std::string, std::string> env;   // added to a minimal environment
+  bool answerCursorRequest = true;          // reply to ESC [6n like a terminal
+  std::vector<std::string> wrapper;         // e.g. {"faketime", "2026-12-14 10:00:00"}
+};
+
+class DoorRun {
+ public:
+  explicit DoorRun(const DoorOptions& options);
+  ~DoorRun();
+
+  // Reads what the door sends until `text` has been received (searching
+  // everything received so far from `mark`), or the timeout. Returns
+  // whether it was seen.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Everything received so far, raw.
+  const std::string& Received() const { return received_; }
+  // A position in Received(); WaitFor searches from the last mark.
+  void Mark() { mark_ = received_.size(); }
+  size_t MarkPos() const { return mark_; }
+
+  void Send(const std::string& bytes);
+  // Closes our end of the line: the caller hangs up.
+  void HangUp();
+  void Signal(int sig);
+
+  // Waits for the door to end; returns its exit status (exit code, or 128 +
+  // signal), or -1 on timeout. Keeps reading the line meanwhile.
+  int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  bool Running();
+  pid_t pid() const { return pid_; }
+
+  // The caller's screen as rendered from what was received.
+  const TextScreen& Screen() const { return screen_; }
+  std::string ScreenRow(int row) const;  // 80 characters, CP437 bytes
+  std::string ScreenText() const;        // all rows joined with '\n'
+
+ private:
+  void Pump(int timeoutMs);
+  void Take(const char* data, size_t n);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool exited_ = false;
+  bool answer_ = true;
+  std::string received_;
+  size_t mark_ = 0;
+  size_t cprScan_ = 0;
+  TextScreen screen_;
+  std::unique_ptr<AnsiInterpreter> ansi_;
+};
+
+// Path of the built binary and of the source tree.
+std::string DoorBinary();
+std::string SourceDir();
+
+// A DOOR.SYS of 52 lines for a remote caller on node `node`, CR LF ends.
+std::string DoorSys52(const std::string& userName, int minutesLeft = 60, int node = 1,
+                      bool ansiGraphics = true);
+// The door configuration file naming `dropFile` (relative or absolute).
+std::string DoorConfig(const std::string& dropFile, const std::string& board = "Test BBS");
+
+// tmux on its own socket, for the sysop's screen.
+class TmuxSession {
+ public:
+  TmuxSession(const std::string& command, const std::string& folder,
+              const std::map<std::string, std::string>& env = {}, int cols = 80, int rows = 25);
+  ~TmuxSession();
+  void SendKeys(const std::vector<std::string>& keys);  // tmux key names or literal text (-l)
+  void SendLiteral(const std::string& text);
+  std::string Capture() const;                           // rows joined with '\n'
+  std::string Row(int row) const;                        // 1-based
+  bool WaitForText(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool Alive() const;
+
+ private:
+  std::string socket_;
+  std::string Run(const std::string& args) const;
+};
+
+bool TmuxAvailable();
+
+}  // namespace rb::e2e
