@@ -247,7 +247,7 @@ static std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-static std::string Capture(const std::string& cmd) {
+static std::string RunCommand(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -275,7 +275,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& folder,
 TmuxSession::~TmuxSession() { Run("kill-server"); }
 
 std::string TmuxSession::Run(const std::string& args) const {
-  return Capture("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  return RunCommand("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
 }
 
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
