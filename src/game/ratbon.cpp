@@ -1,26 +1,96 @@
 #include "game/ratbon.h"
 
-#include "door/exit_door.h"
+#include "bulletin/top_ten.h"
 #include "door/init_door.h"
 #include "door/input.h"
+#include "door/numbers.h"
+#include "door/show_file.h"
 #include "door/state.h"
+#include "game/flow.h"
+#include "game/game_files.h"
+#include "platform/dos_files.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
 
 namespace rb {
+namespace {
 
-// Until the game lands: start, show a framed screen, return to the BBS.
+constexpr int32_t kNewCallerAccount = 100;
+constexpr int32_t kMinimumScore = 10;
+
+struct Text {
+  const char* text;
+  int16_t fg, row, col;
+};
+
+void Notice(Session& s, const Text (&lines)[3]) {
+  ClrScr(s);
+  for (const Text& t : lines) Display(s, t.text, t.fg, 0, 0, 0, t.row, t.col, 0, 0, 0, 1);
+  PressEnter(s);
+}
+
+// Terminals that did not answer the cursor-position request are asked
+// whether to play anyway. Returns false when the caller declines.
+bool AnsiCheck(Session& s) {
+  while (s.caller.AnsiTerminal == 0) {
+    ClrScr(s);
+    Display(s, "This Door requires ANSI.SYS compatibility for cursor positioning.", 15, 0, 0, 0,
+            1, 1, 1, 0, 0, 1);
+    Display(s, "Do you want to try anyway?", 15, 0, 0, 0, 2, 1, 1, 0, 0, 1);
+    GetInput(s, 1, 320, 3, 0, 1, "Yes, play the game.  No, return to BBS.  (Y/N)      ", 2, 0,
+             10, 27, 0);
+    const std::string key = UpperCase(s.input.InputText);
+    if (key == "Y") return true;
+    if (key == "N") return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void RunRattlebones(Session& s, const std::string& commandTail) {
   s.program.ProgramTitle = "Rattlebones";
   s.program.ProgramStem = "RATBON";
   s.program.ProgramVersion = " Ver. 1.5";
   InitDoor(s, commandTail);
+  GameState& g = s.game;
+  g.TurnNumber = 0;
+  g.GameStarted = false;
+  StartupFiles(s);
   DetectTerminal(s);
+  if (!AnsiCheck(s)) {
+    // The closing steps record an account for everyone who leaves; one who
+    // declines keeps the score the list already holds (0 when not listed).
+    g.Account = ListedScore(s, s.caller.UserName).value_or(0);
+    EndSession(s, false);
+  }
+
+  bool found = false;
+  g.CallerLastDate.clear();
+  for (const ScoreRecord& r : g.ScoreList) {
+    if (r.name == s.caller.UserName) {
+      g.Account = r.score;
+      g.CallerLastDate = r.date;
+      found = true;
+      break;
+    }
+  }
+  const std::string today = DateText(s.platform.clock.Now());
+  if (g.CallerLastDate == today) {
+    Notice(s, {{"Rattlebones 1.5 may be played only once per day.", 14, 6, 16},
+               {"Please try Rattlebones again tomorrow.", 2, 8, 21},
+               {"Have a pleasant day.", 3, 10, 30}});
+    EndSession(s, false);
+  }
+  if (!found) g.Account = kNewCallerAccount;
+  if (g.Account < kMinimumScore) {
+    Notice(s, {{"You ended with a score of less than 10 last time you played.", 14, 6, 10},
+               {"You must wait until Monday to play again.", 11, 10, 18},
+               {"Perhaps Monday will be your lucky day!", 2, 14, 20}});
+    EndSession(s, false);
+  }
+  if (DosFileExists("ratbon.sc1")) ShowFile(s, "ratbon.sc1", 2, 1);
   ClrScr(s);
-  BoxIt(s, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
-  Display(s, "{Welcome{ to *`Rattlebones`, the dice door.", 2, 0, 0, 0, 10, 20, 0, 0, 0, 1);
-  PressEnter(s);
-  ExitDoor(s, "Y");
+  RunScreens(s, NextScreen::Menu);
 }
 
 }  // namespace rb

@@ -1,0 +1,233 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "door/input.h"
+#include "door/numbers.h"
+#include "door/state.h"
+#include "game/flow.h"
+#include "platform/music.h"
+#include "screen/display.h"
+
+namespace rb {
+namespace {
+
+// Code-page 437 bytes of the board.
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8',
+               kBottomRight = '\xBC', kDouble = '\xCD', kVertical = '\xBA', kBracketLeft = '\xB5',
+               kBracketRight = '\xC6', kThin = '\xB3', kThinLine = '\xC4', kCorner = '\xD9',
+               kLowerHalf = '\xDC', kFull = '\xDB';
+
+constexpr const char* kBetTune = "t110 l8 ms mn o1 f d";
+constexpr const char* kWinTune = "t110 l8 ms mn o3 c l6 g l8 e";
+constexpr const char* kLossTune = "t110 l8 ms mn o1 d c";
+constexpr int16_t kLastTurn = 20;
+constexpr int32_t kMinimumBet = 10;
+
+std::string Rep(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+std::string BoardRow(int row) {
+  const std::string v(1, kVertical);
+  if (row == 1) {
+    return kTopLeft + Rep(kDouble, 28) + kBracketLeft + "    {Rattlebones{    " + kBracketRight +
+           Rep(kDouble, 26) + kTopRight + " ";
+  }
+  if (row == 2) return v + Rep(' ', 28) + kThin + Rep(' ', 19) + kThin + Rep(' ', 26) + v;
+  if (row == 4) {
+    const std::string open = std::string(1, kTopLeft) + kDouble + kDouble + kBracketLeft;
+    const std::string close = std::string(1, kBracketRight) + kDouble + kDouble + kTopRight;
+    return v + Rep(' ', 13) + open + " *`Player Dice` " + close + Rep(' ', 9) + open +
+           " *`House Dice`  " + close + Rep(' ', 11) + v;
+  }
+  if (row >= 5 && row <= 15) {
+    return v + Rep(' ', 13) + v + Rep(' ', 19) + v + Rep(' ', 9) + v + Rep(' ', 19) + v +
+           Rep(' ', 11) + v;
+  }
+  if (row == 16) {
+    const std::string frame = kBottomLeft + Rep(kDouble, 19) + kBottomRight;
+    return v + Rep(' ', 13) + frame + Rep(' ', 9) + frame + Rep(' ', 11) + v;
+  }
+  if (row == 22) return kBottomLeft + Rep(kDouble, 75) + kBottomRight;
+  return v + Rep(' ', 75) + v;  // rows 3 and 17-21
+}
+
+void DrawBoard(Session& s) {
+  ClrScr(s);
+  for (int16_t row = 1; row <= 22; ++row) Display(s, BoardRow(row), 6, 0, 0, 0, row, 2, 0, 1, 0, 1);
+  const std::string enter = std::string("}<") + kThinLine + kCorner + "}";
+  Display(s, "}Q})uit + " + enter, 2, 0, 0, 0, 18, 50, 0, 0, 0, 1);
+  Display(s, "}R})edraw + " + enter, 2, 0, 0, 0, 19, 50, 0, 0, 0, 1);
+  Display(s, "}I})nstructions + " + enter, 2, 0, 0, 0, 20, 50, 0, 0, 0, 1);
+  if (!s.game.Redrawing) s.game.AccountText = DecimalText(s.game.Account);
+}
+
+// Top-left corners of the four dice boxes: player's first, player's
+// second, house's first, house's second.
+constexpr int16_t kBoxRow[4] = {5, 10, 5, 10};
+constexpr int16_t kBoxCol[4] = {20, 20, 50, 50};
+
+void DrawEmptyBox(Session& s, int die) {
+  const int16_t r = kBoxRow[die], c = kBoxCol[die];
+  Display(s, "*}" + Rep(kLowerHalf, 11) + "}", 3, 0, 0, 0, r, c, 0, 0, 0, 1);
+  for (int16_t i = 1; i <= 4; ++i) {
+    Display(s, "*}" + Rep(kFull, 11) + "}", 3, 0, 0, 0, static_cast<int16_t>(r + i), c, 0, 0, 0, 1);
+  }
+}
+
+void DrawFace(Session& s, int die) {
+  struct Pip {
+    int8_t dr, dc;
+  };
+  static const std::vector<Pip> kFaces[7] = {
+      {},
+      {{2, 5}},
+      {{2, 3}, {2, 7}},
+      {{2, 2}, {2, 5}, {2, 8}},
+      {{1, 2}, {1, 8}, {3, 2}, {3, 8}},
+      {{1, 2}, {1, 8}, {2, 5}, {3, 2}, {3, 8}},
+      {{1, 2}, {1, 8}, {1, 5}, {3, 2}, {3, 5}, {3, 8}},
+  };
+  const int face = s.game.Dice[die];
+  if (face < 1 || face > 6) return;
+  for (const Pip& p : kFaces[face]) {
+    Display(s, std::string(1, kLowerHalf), 0, 7, 0, 0, static_cast<int16_t>(kBoxRow[die] + p.dr),
+            static_cast<int16_t>(kBoxCol[die] + p.dc), 0, 0, 0, 1);
+  }
+}
+
+void Roll(Session& s) {
+  s.random->Reseed(ClockSeconds(s));
+  for (int i = 0; i < 4; ++i) {
+    double r = s.random->Next();
+    int face = static_cast<int>(std::floor(r * 6)) + 1;
+    s.game.Dice[i] = static_cast<int16_t>(face < 1 ? 1 : (face > 6 ? 6 : face));
+  }
+}
+
+void WaitAnyKey(Session& s, const char* prompt) {
+  GetInput(s, 1, 320, 12, 0, 1, prompt, 2, 0, 21, 50, 0);
+}
+
+void BetRefused(Session& s, bool tooSmall) {
+  PlayGameTune(s, kBetTune);
+  if (tooSmall) {
+    Display(s, "Bet must be %{10{ or more.", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
+  } else {
+    Display(s, "You Don't Have             ", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
+    Display(s, s.game.BetText, 14, 0, 1, 0, 21, 28, 0, 0, 0, 1);
+  }
+  WaitAnyKey(s, "Press %}Any Key} To Continue");
+  Display(s, Rep(' ', 63), 12, 0, 0, 0, 21, 12, 0, 0, 0, 1);
+}
+
+enum class BetOutcome { Placed, Redraw, Instructions };
+
+BetOutcome TakeBet(Session& s) {
+  GameState& g = s.game;
+  for (;;) {
+    Display(s, Rep(' ', 31), 12, 0, 0, 0, 20, 12, 0, 0, 0, 1);
+    GetInput(s, 15, 320, 12, 0, 0, "Amount of bet: $", 2, 0, 20, 12, 1);
+    g.GameStarted = true;
+    const std::string answer = UpperCase(s.input.InputText);
+    if (answer == "R") {
+      g.Redrawing = true;
+      return BetOutcome::Redraw;
+    }
+    if (answer == "I") {
+      g.Redrawing = true;
+      return BetOutcome::Instructions;
+    }
+    if (answer == "Q") EndSession(s, true);
+    g.BetText = TrimRight(s.input.InputText);
+    // An amount beyond 32 bits is simply more than the caller has (or
+    // less than the minimum); it never ends the run.
+    g.Bet = static_cast<int32_t>(RoundClamped(LenientValue(g.BetText)));
+    if (g.Bet < kMinimumBet) {
+      BetRefused(s, true);
+    } else if (g.Bet > g.Account) {
+      BetRefused(s, false);
+    } else {
+      return BetOutcome::Placed;
+    }
+  }
+}
+
+// The account is a 32-bit score; a lucky streak of doubled wins saturates
+// it instead of overflowing.
+int32_t Saturate(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+void Outcome(Session& s) {
+  GameState& g = s.game;
+  const int player = g.Dice[0] + g.Dice[1];
+  const int house = g.Dice[2] + g.Dice[3];
+  int64_t stake = g.Bet;
+  if (g.Dice[0] == g.Dice[1]) stake *= 2;
+  g.Bet = Saturate(stake);
+  if (house < player) {
+    g.Account = Saturate(static_cast<int64_t>(g.Account) + g.Bet);
+    g.BetText = DecimalText(g.Bet);
+    PlayGameTune(s, kWinTune);
+    Display(s, "You Won:  ", 15, 0, 1, 1, 20, 12, 0, 0, 0, 1);
+    Display(s, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+  } else if (house > player) {
+    g.Account = Saturate(static_cast<int64_t>(g.Account) - g.Bet);
+    g.BetText = DecimalText(g.Bet);
+    PlayGameTune(s, kLossTune);
+    Display(s, "You Lost: ", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
+    Display(s, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+  } else {
+    Display(s, "It's A Tie", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
+    Display(s, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+  }
+  g.AccountText = DecimalText(g.Account);
+  Display(s, Rep(' ', 15), 2, 0, 0, 0, 19, 26, 0, 0, 0, 1);
+  Display(s, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
+  Display(s, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
+}
+
+}  // namespace
+
+void PlayGameTune(Session& s, const std::string& tune) {
+  s.platform.console.Present();
+  s.platform.com.Flush();
+  PlayTune(s.platform.speaker, tune);
+}
+
+NextScreen PlayGame(Session& s) {
+  GameState& g = s.game;
+  for (;;) {  // one pass per board drawing
+    DrawBoard(s);
+    for (;;) {  // one pass per turn
+      if (!g.Redrawing && g.TurnNumber == kLastTurn) CompletionScreen(s);
+      if (!g.Redrawing) ++g.TurnNumber;
+      Display(s, "Turn    of 20.", 2, 0, 0, 0, 18, 12, 0, 0, 0, 1);
+      Display(s, " " + DecimalText(g.TurnNumber), 2, 0, 0, 0, 18, 16, 0, 0, 0, 1);
+      if (!g.Redrawing) Roll(s);
+      if (g.Account < 0) g.Account = 0;
+      if (g.Account < kMinimumBet) CompletionScreen(s);
+      Display(s, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
+      Display(s, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
+      g.Redrawing = false;
+      for (int die = 0; die < 4; ++die) DrawEmptyBox(s, die);
+      DrawFace(s, 0);
+      DrawFace(s, 2);
+      const BetOutcome bet = TakeBet(s);
+      if (bet == BetOutcome::Redraw) break;
+      if (bet == BetOutcome::Instructions) return NextScreen::Instructions;
+      DrawFace(s, 1);
+      DrawFace(s, 3);
+      Outcome(s);
+      WaitAnyKey(s, "Press %{Any Key{ To Continue");
+      Display(s, Rep(' ', 26), 12, 0, 0, 0, 21, 50, 0, 0, 0, 1);
+    }
+  }
+}
+
+}  // namespace rb
