@@ -15,6 +15,8 @@ class AnsiInterpreter {
   void Feed(std::string_view bytes);
 
  private:
+  void Step(unsigned char b);
+
   TextScreen& screen_;
   // Parser state lives in the implementation; kept small and resumable.
   int state_ = 0;

@@ -57,6 +57,13 @@ class TextScreen {
   void BackspaceCursor();  // one column left, not past column 1
   void ScrollWindowUp();
 
+  // A glyph written in column 80 leaves the cursor there with the wrap
+  // pending, as if it stood in a column 81: the next glyph wraps first. So
+  // filling the window's last cell (a box shadow on row 23) does not scroll
+  // the window, and a backspace from that point stays on column 80. Any
+  // cursor movement cancels it.
+  bool WrapPending() const { return wrapPending_; }
+
   const std::array<Cell, kRows * kCols>& Cells() const { return cells_; }
   bool operator==(const TextScreen&) const = default;
 
@@ -68,6 +75,7 @@ class TextScreen {
   uint8_t attr_ = 0x07;
   int winTop_ = 1;
   int winBottom_ = kRows;
+  bool wrapPending_ = false;
 };
 
 }  // namespace rb

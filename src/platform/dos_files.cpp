@@ -1,0 +1,384 @@
+// Files under DOS naming rules on a Linux file system. Names are matched
+// case-insensitively against what exists, so "DOOR.SYS" finds door.sys; files
+// the door rewrites are replaced through a temporary file and a rename, so a
+// crash, a full disk or a reader on another node never sees half a file.
+// Every failure becomes a RunError with the failure number DOS would give.
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <stdexcept>
+
+#include "door/errors.h"
+
+namespace rb {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// DOS folds only the ASCII letters; code-page bytes above 127 must match
+// exactly.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string out = dir;
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+// The spelling of `name` inside `dir` as it exists on disk, or "" when there
+// is none. Several names differing only in case: the exact one wins, else the
+// smallest, so the choice does not depend on directory order.
+std::string FindInFolder(const std::string& dir, std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return {};
+  struct stat st {};
+  if (lstat(JoinPath(dir, name).c_str(), &st) == 0) return std::string(name);
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (entry == "." || entry == "..") continue;
+    if (SameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
+  }
+  closedir(d);
+  return best;
+}
+
+struct ErrnoFailure {
+  int err;
+  int number;
+};
+
+constexpr ErrnoFailure kErrnoFailures[] = {
+    {ENOENT, fail::kFileNotFound},       {ENOSPC, fail::kDiskFull},
+    {EDQUOT, fail::kDiskFull},           {EFBIG, fail::kDiskFull},
+    {EACCES, fail::kPermissionDenied},   {EPERM, fail::kPermissionDenied},
+    {EROFS, fail::kPermissionDenied},    {ETXTBSY, fail::kPermissionDenied},
+    {ENAMETOOLONG, fail::kBadFileName},  {EINVAL, fail::kBadFileName},
+    {EILSEQ, fail::kBadFileName},        {ENOTDIR, fail::kPathNotFound},
+    {ELOOP, fail::kPathNotFound},        {EISDIR, fail::kPathFileAccess},
+    {EEXIST, 58 /* File Already Exists */},
+    {EIO, fail::kDeviceIo},              {EAGAIN, fail::kDeviceIo},
+    {ENXIO, fail::kDeviceUnavailable},   {ENODEV, fail::kDeviceUnavailable},
+    {EBADF, fail::kBadFileNumber},       {ENOMEM, fail::kOutOfMemory},
+};
+
+[[noreturn]] void Fail(int err, int location) { throw RunError(FailureFromErrno(err), location); }
+
+// Opening with O_CREAT reports a missing folder as ENOENT; DOS calls that
+// "Path not found", not "File not found".
+[[noreturn]] void FailCreate(int err, int location) {
+  throw RunError(err == ENOENT ? fail::kPathNotFound : FailureFromErrno(err), location);
+}
+
+std::string ResolveForUse(std::string_view dosName, int location) {
+  if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+    throw RunError(fail::kBadFileName, location);
+  }
+  return ResolveDosPath(dosName);
+}
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// 0 when every byte went out, else the errno. A write of nothing to a
+// regular file means there is no room.
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t chunk = std::min<size_t>(bytes.size() - done, size_t{1} << 30);
+    ssize_t n = write(fd, bytes.data() + done, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  // Closes now and reports the errno of a failed close (0 when fine).
+  int Close() {
+    int err = close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    return err == EINTR ? 0 : err;  // on Linux the fd is gone even then
+  }
+
+ private:
+  int fd_;
+};
+
+// The temporary file a replacement is written to; removed again unless the
+// rename has made it the real file.
+class TempFile {
+ public:
+  ~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty() && !kept_) unlink(path_.c_str());
+  }
+  // ".<name>.tmpXXXXXX" beside the target, created exclusively so that two
+  // nodes replacing the same file never share a temporary.
+  int Create(const std::string& dir, const std::string& base) {
+    const std::string prefix = JoinPath(dir, "." + base.substr(0, 200) + ".tmp");
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    uint64_t seed = (static_cast<uint64_t>(ts.tv_sec) << 30) ^ static_cast<uint64_t>(ts.tv_nsec) ^
+                    (static_cast<uint64_t>(getpid()) << 40);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      // splitmix64: a fresh, well-spread suffix per attempt
+      seed += 0x9E3779B97F4A7C15ull;
+      uint64_t z = seed;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      z ^= z >> 31;
+      std::string name = prefix;
+      for (int i = 0; i < 6; ++i, z >>= 6) name += kAlphabet[z % 62];
+      int fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd >= 0) {
+        fd_ = fd;
+        path_ = name;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int CloseNow() {
+    FdCloser c(fd_);
+    fd_ = -1;
+    return c.Close();
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+int FailureFromErrno(int err) {
+  for (const auto& row : kErrnoFailures) {
+    if (row.err == err) return row.number;
+  }
+  return fail::kPathFileAccess;  // DOS's catch-all for a file that cannot be used
+}
+
+std::string ResolveDosPath(std::string_view dosName) {
+  if (dosName.empty()) return {};
+  std::string_view rest = dosName;
+  std::string out;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    const char letter = static_cast<char>(rest[0] & ~0x20);
+    const std::string var = std::string("RATBON_DRIVE_") + letter;
+    const char* folder = std::getenv(var.c_str());
+    if (folder && *folder) out = folder;  // taken as a Linux path, as given
+    rest.remove_prefix(2);
+  }
+  if (out.empty() && !rest.empty() && IsSeparator(rest.front())) out = "/";
+
+  bool searching = true;
+  size_t pos = 0;
+  while (pos < rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string_view part = rest.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (searching && part != "." && part != "..") {
+      std::string found = FindInFolder(out, part);
+      if (!found.empty()) {
+        out = JoinPath(out, found);
+        continue;
+      }
+      // Nothing below a missing folder can exist: keep the rest as spelled.
+      searching = false;
+    }
+    out = JoinPath(out, part);
+  }
+  return out.empty() ? "." : out;
+}
+
+bool DosFileExists(std::string_view dosName) {
+  if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return false;
+  // Non-blocking, so a FIFO by that name cannot hang the door here.
+  int fd = OpenRetrying(ResolveDosPath(dosName), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return regular;
+}
+
+std::string ReadDosFile(std::string_view dosName, int location) {
+  const std::string path = ResolveForUse(dosName, location);
+  int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) Fail(errno, location);
+  FdCloser closer(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) Fail(errno, location);
+  if (S_ISDIR(st.st_mode)) throw RunError(fail::kPathFileAccess, location);
+  std::string bytes;
+  try {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) break;  // a pipe with nothing in it: that is all there is
+        Fail(errno, location);
+      }
+      if (n == 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    throw RunError(fail::kOutOfMemory, location);
+  } catch (const std::length_error&) {
+    throw RunError(fail::kOutOfMemory, location);
+  }
+  return bytes;
+}
+
+void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location) {
+  std::string target = ResolveForUse(dosName, location);
+  // A sysop may link a score file elsewhere; replace what the link points
+  // to rather than the link itself.
+  struct stat st {};
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const bool hadOld = stat(target.c_str(), &st) == 0;
+  if (hadOld && S_ISDIR(st.st_mode)) throw RunError(fail::kPathFileAccess, location);
+
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") throw RunError(fail::kBadFileName, location);
+
+  TempFile temp;
+  if (int err = temp.Create(dir, base)) FailCreate(err, location);
+  if (hadOld) {
+    // Other nodes and the BBS may run as other users: keep the old file's
+    // permissions and (where allowed) its owner.
+    fchmod(temp.fd(), st.st_mode & 07777);
+    if (st.st_uid != geteuid() || st.st_gid != getegid()) {
+      if (fchown(temp.fd(), st.st_uid, st.st_gid) != 0) {
+        // Not ours to give away: the file stays the writer's.
+      }
+    }
+  }
+  if (int err = WriteAll(temp.fd(), bytes)) Fail(err, location);
+  if (fsync(temp.fd()) != 0) Fail(errno, location);
+  if (int err = temp.CloseNow()) Fail(err, location);
+  if (rename(temp.path().c_str(), target.c_str()) != 0) Fail(errno, location);
+  temp.Keep();
+  // Makes the rename itself durable. The new file is already in place, so a
+  // folder that cannot be synced (some file systems refuse) is no failure.
+  int dirFd = OpenRetrying(dir, O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+}
+
+void AppendDosFile(std::string_view dosName, std::string_view bytes, int location) {
+  const std::string path = ResolveForUse(dosName, location);
+  int fd = OpenRetrying(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+  if (fd < 0) FailCreate(errno, location);
+  FdCloser closer(fd);
+  if (int err = WriteAll(fd, bytes)) Fail(err, location);
+  if (int err = closer.Close()) Fail(err, location);
+}
+
+void DeleteDosFile(std::string_view dosName) {
+  if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return;
+  const std::string path = ResolveDosPath(dosName);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path.c_str());
+}
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+  const size_t eof = bytes.find('\x1A');
+  if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.emplace_back(bytes.substr(start, i - start));
+    // CR LF is one line end; a CR or an LF alone is one too.
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+  return lines;
+}
+
+FolderLock::FolderLock(std::string_view lockName) {
+  constexpr int kNoLocation = 0;
+  const std::string path = ResolveForUse(lockName, kNoLocation);
+  fd_ = OpenRetrying(path, O_RDWR | O_CREAT, 0666);
+  // Another node's user may own the lock file; flock works on a read-only
+  // descriptor too.
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd_ = OpenRetrying(path, O_RDONLY);
+  if (fd_ < 0) FailCreate(errno, kNoLocation);
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    close(fd_);
+    fd_ = -1;
+    Fail(err, kNoLocation);
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_);  // closing the last descriptor releases the flock
+}
+
+}  // namespace rb

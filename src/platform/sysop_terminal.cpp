@@ -1,0 +1,198 @@
+// Drawing the local screen on the sysop's terminal: the pure screen diff,
+// and the thin terminal edge around it (modes, writes, restoring).
+#include "platform/sysop_terminal.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace rb {
+
+namespace {
+
+// PC colour number -> ANSI colour number; the mapping is its own inverse.
+constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+// Sent when the door lets go of the terminal for good: colours reset,
+// auto-wrap and cursor back, cursor below the last screen drawn (the
+// position already puts it in column 1, so a bare LF is right whatever the
+// output modes).
+constexpr char kLeave[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H\n";
+// Sent before the shell runs on the terminal: the same, on a clean screen.
+constexpr char kHandOver[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J";
+// Sent when the door takes the terminal: auto-wrap off for the whole stay,
+// so a glyph in the last column never wraps or scrolls.
+constexpr char kTakeOver[] = "\x1b[?7l";
+constexpr char kWrapOffClear[] = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+
+constexpr int kWriteWaitMs = 1000;  // a terminal that takes no bytes this long is gone
+constexpr int kSignalWriteWaitMs = 100;
+
+// The only process-wide state in the door's platform layer: a signal
+// handler or an atexit hook has no other way to find the terminal it must
+// give back. Plain data so the signal path can read it safely.
+struct RestoreSlot {
+  volatile sig_atomic_t active = 0;  // our modes and drawing are in force
+  int fd = -1;
+  bool haveModes = false;
+  termios saved{};
+};
+RestoreSlot g_slot;
+
+// Async-signal-safe (write and poll only). False when the bytes could not
+// all be written.
+bool WriteAll(int fd, const char* data, size_t len, int waitMs) {
+  while (len > 0) {
+    const ssize_t n = ::write(fd, data, len);
+    if (n > 0) {
+      data += n;
+      len -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, waitMs) > 0) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+void AppendPosition(std::string& out, int row, int col) {
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(col);
+  out += 'H';
+}
+
+}  // namespace
+
+std::string SgrForAttr(uint8_t attr) {
+  std::string s = "\x1b[0;";
+  if ((attr & 0x08) != 0) s += "1;";
+  if ((attr & 0x80) != 0) s += "5;";
+  s += '3';
+  s += kAnsiDigit[attr & 0x07];
+  s += ";4";
+  s += kAnsiDigit[(attr >> 4) & 0x07];
+  s += 'm';
+  return s;
+}
+
+std::string RenderDiff(const TextScreen* last, const TextScreen& next) {
+  std::string out;
+  const bool full = last == nullptr;
+  // Clearing first wipes whatever lies beyond 80 x 25 on a larger terminal.
+  if (full) out += kWrapOffClear;
+  int termRow = 0;   // where the terminal's cursor stands after our output
+  int termCol = 0;
+  int termAttr = -1;  // the terminal's colour is not known at the start
+  bool drew = false;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      const Cell cell = next.At(row, col);
+      if (!full && last->At(row, col) == cell) continue;
+      if (row != termRow || col != termCol) AppendPosition(out, row, col);
+      if (cell.attr != termAttr) {
+        out += SgrForAttr(cell.attr);
+        termAttr = cell.attr;
+      }
+      out += Cp437ToUtf8(cell.ch);
+      termRow = row;
+      termCol = col + 1;  // past column 80 this never matches, so a new run is positioned
+      drew = true;
+    }
+  }
+  const bool cursorMoved = full || last->CursorRow() != next.CursorRow() ||
+                           last->CursorCol() != next.CursorCol();
+  if (drew || cursorMoved) AppendPosition(out, next.CursorRow(), next.CursorCol());
+  if (full || last->CursorVisible() != next.CursorVisible()) {
+    out += next.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
+  }
+  return out;
+}
+
+SysopTerminal::SysopTerminal(int fd) : fd_(fd) {
+  static bool hooked = false;
+  if (!hooked) {
+    std::atexit(&SysopTerminal::RestoreForSignal);
+    hooked = true;
+  }
+  g_slot.active = 0;
+  g_slot.fd = fd;
+  g_slot.haveModes = ::tcgetattr(fd, &g_slot.saved) == 0;
+  EnterRaw();
+}
+
+SysopTerminal::~SysopTerminal() {
+  if (g_slot.fd != fd_) return;
+  RestoreForSignal();
+  g_slot.fd = -1;
+}
+
+void SysopTerminal::EnterRaw() {
+  if (g_slot.haveModes) {
+    termios raw = g_slot.saved;
+    // Keys arrive byte by byte, unechoed, with no signals or flow control
+    // taken out of them; reads never wait (VMIN 0). Output processing stays
+    // on, so a stray message from elsewhere still starts its lines right.
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(fd_, TCSADRAIN, &raw);
+  }
+  g_slot.active = 1;
+  Write(kTakeOver);
+}
+
+void SysopTerminal::Write(std::string_view bytes) {
+  if (broken_) return;
+  if (!WriteAll(fd_, bytes.data(), bytes.size(), kWriteWaitMs)) broken_ = true;
+}
+
+void SysopTerminal::Present(const TextScreen& screen) {
+  if (suspended_ || broken_) return;
+  const std::string out = RenderDiff(last_ ? &*last_ : nullptr, screen);
+  if (!out.empty()) Write(out);
+  last_ = screen;
+}
+
+void SysopTerminal::Bell() {
+  if (!suspended_) Write("\a");
+}
+
+void SysopTerminal::Suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  g_slot.active = 0;
+  Write(kHandOver);
+  if (g_slot.haveModes) ::tcsetattr(fd_, TCSADRAIN, &g_slot.saved);
+}
+
+void SysopTerminal::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  last_.reset();
+  EnterRaw();
+}
+
+void SysopTerminal::RestoreForSignal() {
+  if (g_slot.active == 0) return;
+  g_slot.active = 0;
+  WriteAll(g_slot.fd, kLeave, sizeof kLeave - 1, kSignalWriteWaitMs);
+  if (g_slot.haveModes) ::tcsetattr(g_slot.fd, TCSANOW, &g_slot.saved);
+}
+
+}  // namespace rb

@@ -1,0 +1,186 @@
+// Atomic replacement and the cross-node lock, tested the hard way: other
+// processes are killed mid-write, run out of file size, and race for the
+// same counter file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "door/errors.h"
+#include "platform/dos_files.h"
+#include "platform_files/temp_folder.h"
+
+namespace rb {
+namespace {
+
+using rb::testing::TempFolderTest;
+
+// Runs `body` in a child process; the child's exit status is its result.
+// Children leave through _exit so nothing of the test runner runs twice.
+template <typename Body>
+pid_t Spawn(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      code = body();
+    } catch (const RunError& e) {
+      code = 100 + e.number();
+    } catch (...) {
+      code = 99;
+    }
+    _exit(code);
+  }
+  return pid;
+}
+
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+class ReplaceDosFileTest : public TempFolderTest {};
+
+TEST_F(ReplaceDosFileTest, ReplacesTheExistingSpellingAndLeavesNoTemporary) {
+  WriteFile("Scores.Dat", "old");
+  chmod("Scores.Dat", 0640);
+  ReplaceDosFile("SCORES.DAT", "new\r\n", 1);
+  EXPECT_EQ(ReadFile("Scores.Dat"), "new\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"Scores.Dat"});
+  struct stat st {};
+  ASSERT_EQ(stat("Scores.Dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ReplaceDosFileTest, CreatesAMissingFileAsSpelled) {
+  ReplaceDosFile("RATBON.BUL", "", 1);
+  ReplaceDosFile("RATBON.ANS", "x", 1);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"RATBON.ANS", "RATBON.BUL"}));
+  EXPECT_EQ(ReadFile("RATBON.ANS"), "x");
+}
+
+TEST_F(ReplaceDosFileTest, WritesThroughALink) {
+  std::filesystem::create_directory("real");
+  WriteFile("real/top.dat", "old");
+  std::filesystem::create_symlink("real/top.dat", "TOP.DAT");
+  ReplaceDosFile("top.dat", "new", 1);
+  EXPECT_TRUE(std::filesystem::is_symlink("TOP.DAT"));
+  EXPECT_EQ(ReadFile("real/top.dat"), "new");
+}
+
+TEST_F(ReplaceDosFileTest, UnwritablePlacesFailWithTheirNumbers) {
+  std::filesystem::create_directory("Folder");
+  struct Case {
+    std::string name;
+    int number;
+  } cases[] = {
+      {"nowhere\\FILE.DAT", fail::kPathNotFound},
+      {"FOLDER", fail::kPathFileAccess},
+      {"", fail::kBadFileName},
+      {std::string(300, 'x'), fail::kBadFileName},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReplaceDosFile(c.name, "data", 17);
+      ADD_FAILURE() << "no failure for " << c.name;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.name;
+      EXPECT_EQ(e.location(), 17);
+    }
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"Folder"});
+}
+
+// A file-size limit makes the write fail part-way, as a full disk would.
+TEST_F(ReplaceDosFileTest, DiskFullKeepsTheOldFile) {
+  const std::string old(1000, 'o');
+  WriteFile("RATBON.DAT", old);
+  pid_t child = Spawn([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      ReplaceDosFile("ratbon.dat", std::string(100000, 'n'), 23);
+    } catch (const RunError& e) {
+      return e.location() == 23 ? 100 + e.number() : 98;
+    }
+    return 0;
+  });
+  EXPECT_EQ(ExitCodeOf(child), 100 + fail::kDiskFull);
+  EXPECT_EQ(ReadFile("RATBON.DAT"), old);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"RATBON.DAT"});
+}
+
+// Every version of the file is kSize copies of one letter, so any mix of two
+// versions, or a cut-off one, shows.
+constexpr size_t kSize = 4u << 20;
+
+bool IsWholeVersion(const std::string& bytes) {
+  return bytes.size() == kSize && bytes.find_first_not_of(bytes[0]) == std::string::npos;
+}
+
+TEST_F(ReplaceDosFileTest, KilledWriterLeavesAWholeFile) {
+  WriteFile("BIG.DAT", std::string(kSize, '0'));
+  for (int round = 0; round < 4; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = Spawn([&] {
+      close(pipeFds[0]);
+      for (int v = 0;; ++v) {
+        ReplaceDosFile("big.dat", std::string(kSize, static_cast<char>('a' + v % 26)), 1);
+        if (write(pipeFds[1], "x", 1) != 1) return 1;
+      }
+      return 0;
+    });
+    close(pipeFds[1]);
+    // Let `round` replacements finish, reading the file between them, then
+    // kill the writer wherever it is in the next one.
+    for (int done = 0; done < round; ++done) {
+      char c;
+      ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+      EXPECT_TRUE(IsWholeVersion(ReadFile("BIG.DAT"))) << "round " << round;
+    }
+    kill(child, SIGKILL);
+    EXPECT_EQ(ExitCodeOf(child), -SIGKILL);
+    close(pipeFds[0]);
+    const std::string after = ReadFile("BIG.DAT");
+    EXPECT_TRUE(IsWholeVersion(after)) << "round " << round << ": " << after.size() << " bytes";
+  }
+}
+
+TEST_F(ReplaceDosFileTest, FolderLockSerialisesReadModifyWrite) {
+  WriteFile("COUNTER", "0");
+  auto incrementer = [] {
+    for (int i = 0; i < 200; ++i) {
+      FolderLock lock;
+      const int value = std::stoi(ReadDosFile("counter", 1));
+      ReplaceDosFile("counter", std::to_string(value + 1), 2);
+    }
+    return 0;
+  };
+  pid_t a = Spawn(incrementer);
+  pid_t b = Spawn(incrementer);
+  EXPECT_EQ(ExitCodeOf(a), 0);
+  EXPECT_EQ(ExitCodeOf(b), 0);
+  EXPECT_EQ(ReadFile("COUNTER"), "400");
+  EXPECT_TRUE(std::filesystem::exists("RATBON.LCK"));
+}
+
+TEST_F(ReplaceDosFileTest, FolderLockUsesDosNamesAndReportsAMissingFolder) {
+  WriteFile("Node.Lck", "");
+  { FolderLock lock("NODE.LCK"); }
+  EXPECT_EQ(Listing(), std::vector<std::string>{"Node.Lck"});
+  try {
+    FolderLock lock("nowhere\\RATBON.LCK");
+    ADD_FAILURE();
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number(), fail::kPathNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace rb
