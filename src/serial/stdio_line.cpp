@@ -1,0 +1,84 @@
+// The BBS's standard input/output as the caller's line.
+#include "serial/stdio_line.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "serial/hangup_signals.h"
+#include "serial/tty_modes.h"
+
+namespace rb {
+namespace {
+
+bool SameTerminal(int a, int b) {
+  struct stat sa {}, sb {};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+  return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
+
+bool LineFdUsable(int fd, bool forInput) {
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  const mode_t m = st.st_mode;
+  if (!(S_ISCHR(m) || S_ISSOCK(m) || S_ISFIFO(m) || S_ISREG(m))) return false;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  const int access = flags & O_ACCMODE;
+  return forInput ? (access == O_RDONLY || access == O_RDWR)
+                  : (access == O_WRONLY || access == O_RDWR);
+}
+
+StdioLine::StdioLine(int inFd, int outFd) : inputFd_(inFd), outputFd_(outFd) {}
+
+StdioLine::~StdioLine() { ComClose(); }
+
+void StdioLine::ComOpen(int16_t port, uint16_t& io, int16_t, int16_t, int32_t, int16_t flow,
+                        int16_t useFossil) {
+  if (IsOpen()) ComClose();
+  if (port == 0) return;
+  InstallHangupHandlers();
+  const bool usable = LineFdUsable(inputFd_, true) && LineFdUsable(outputFd_, false);
+  if (useFossil) io = usable ? kFossilSignature : 0;
+  if (!usable) {
+    AttachLost();
+    return;
+  }
+  EnterRawModes();
+  Attach(inputFd_, outputFd_, flow == 1 || flow == 3);
+}
+
+void StdioLine::ComClose() {
+  if (!IsOpen()) return;
+  FlushBeforeClose();
+  RestoreModes();
+  Detach();
+}
+
+void StdioLine::EnterRawModes() {
+  termios found{};
+  if (isatty(inputFd_) && tcgetattr(inputFd_, &found) == 0) {
+    inputModes_ = {inputFd_, found};
+    ApplyTtyModes(inputFd_, RawLineModes(found));
+  }
+  // An output terminal of its own still must not turn LF into CR LF.
+  if (isatty(outputFd_) && !SameTerminal(inputFd_, outputFd_) &&
+      tcgetattr(outputFd_, &found) == 0) {
+    outputModes_ = {outputFd_, found};
+    termios t = found;
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ApplyTtyModes(outputFd_, t);
+  }
+}
+
+void StdioLine::RestoreModes() {
+  for (SavedModes* saved : {&outputModes_, &inputModes_}) {
+    if (saved->fd >= 0) ApplyTtyModes(saved->fd, saved->modes);
+    saved->fd = -1;
+  }
+}
+
+}  // namespace rb

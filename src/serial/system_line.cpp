@@ -1,0 +1,78 @@
+// Chooses and forwards to the caller's line backend.
+#include "serial/system_line.h"
+
+namespace rb {
+
+SystemComLine::SystemComLine(int inFd, int outFd) : stdio_(inFd, outFd) {}
+
+void SystemComLine::BeginCall() { active_->SetCarrierEventArmed(CarrierEventArmed()); }
+
+void SystemComLine::EndCall() {
+  if (active_->TakeCarrierEvent()) SignalCarrierLost();
+}
+
+void SystemComLine::ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity,
+                            int32_t speed, int16_t flow, int16_t useFossil) {
+  ComLine* next = useFossil ? static_cast<ComLine*>(&stdio_) : &direct_;
+  if (active_ && active_ != next) active_->ComClose();
+  active_ = next;
+  BeginCall();
+  active_->ComOpen(port, io, dataBits, parity, speed, flow, useFossil);
+  EndCall();
+}
+
+void SystemComLine::ComClose() {
+  if (!active_) return;
+  BeginCall();
+  active_->ComClose();
+  EndCall();
+}
+
+void SystemComLine::ComPurge() {
+  if (!active_) return;
+  BeginCall();
+  active_->ComPurge();
+  EndCall();
+}
+
+int16_t SystemComLine::ComDataWaiting() {
+  if (!active_) return 0;
+  BeginCall();
+  const int16_t r = active_->ComDataWaiting();
+  EndCall();
+  return r;
+}
+
+uint8_t SystemComLine::ComRead() {
+  if (!active_) return 0;
+  BeginCall();
+  const uint8_t r = active_->ComRead();
+  EndCall();
+  return r;
+}
+
+int16_t SystemComLine::ComCarrierLost() {
+  if (!active_) return 0;
+  BeginCall();
+  const int16_t r = active_->ComCarrierLost();
+  EndCall();
+  return r;
+}
+
+void SystemComLine::ComSend(std::string_view text) {
+  if (!active_) return;
+  BeginCall();
+  active_->ComSend(text);
+  EndCall();
+}
+
+void SystemComLine::Flush() {
+  if (!active_) return;
+  BeginCall();
+  active_->Flush();
+  EndCall();
+}
+
+int SystemComLine::PollFd() const { return active_ ? active_->PollFd() : -1; }
+
+}  // namespace rb

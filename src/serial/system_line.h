@@ -1,0 +1,41 @@
+// The caller's line main() uses: "/FD" (useFossil nonzero) takes the line
+// the BBS handed over on standard input/output, otherwise the serial device
+// is driven directly. Every operation goes to the chosen backend, and the
+// carrier-lost event is raised on this object, where the door armed it.
+#pragma once
+#include "serial/stdio_line.h"
+#include "serial/termios_line.h"
+
+namespace rb {
+
+class SystemComLine : public ComLine {
+ public:
+  explicit SystemComLine(int inFd = 0, int outFd = 1);
+
+  void ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity, int32_t speed,
+               int16_t flow, int16_t useFossil) override;
+  void ComClose() override;
+  void ComPurge() override;
+  int16_t ComDataWaiting() override;
+  uint8_t ComRead() override;
+  int16_t ComCarrierLost() override;
+  void ComSend(std::string_view text) override;
+  void Flush() override;
+  int PollFd() const override;
+
+  // Tests: which backend the last ComOpen chose (nullptr before any).
+  const ComLine* Backend() const { return active_; }
+
+ private:
+  // The backend raises its event only while armed, once per open; this one
+  // mirrors its own arming onto it before each call and passes a raised
+  // event on afterwards, so the once-only rule lives in one place.
+  void BeginCall();
+  void EndCall();
+
+  StdioLine stdio_;
+  TermiosLine direct_;
+  ComLine* active_ = nullptr;
+};
+
+}  // namespace rb
