@@ -1,0 +1,90 @@
+// ReadTopTen, PostScore, WriteBulletins and ListedScore: the top-ten list's
+// file edges around the pure rules of top_ten_data and bulletin_format.
+#include "bulletin/top_ten.h"
+
+#include "bulletin/bulletin_format.h"
+#include "door/errors.h"
+#include "door/numbers.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+
+namespace rb {
+
+namespace {
+// A data file this short cannot hold even its first line and ten entries;
+// it is what a crash on an old system or a hand edit leaves behind.
+constexpr size_t kDamagedBelow = 10;
+}  // namespace
+
+std::string TopTenDataName(const ProgramIdentity& program) {
+  return TrimBlanks(program.ProgramStem) + ".BUL";
+}
+
+void ReadTopTen(Session& s, TopTen& list) {
+  const std::string name = TopTenDataName(s.program);
+  std::string bytes;
+  bool present = DosFileExists(name);
+  if (present) {
+    bytes = ReadDosFile(name, loc::kTopTenRead);
+    if (bytes.size() < kDamagedBelow) {
+      DeleteDosFile(name);
+      present = false;
+    }
+  }
+  if (!present) {
+    bytes = NewTopTenData(s.program.ProgramStem);
+    ReplaceDosFile(name, bytes, loc::kTopTenCreate);
+  }
+  list = ParseTopTenData(bytes, loc::kTopTenRead);
+  // Without ratbon.cfg start-up seeds the list with an empty first line;
+  // the bulletins then go where a new data file would send them rather
+  // than failing every caller's closing steps.
+  if (TrimBlanks(list.bulletinPath).empty()) list.bulletinPath = NewBulletinName(s.program);
+  s.program.BulletinPath = list.bulletinPath;
+}
+
+void PostScore(Session& s, int32_t score) {
+  // Another node may be posting at this very moment: without the lock both
+  // would read the same list and the later write would drop the other
+  // caller's score.
+  FolderLock lock;
+  PostScoreLocked(s, score);
+}
+
+void PostScoreLocked(Session& s, int32_t score) {
+  TopTen list;
+  ReadTopTen(s, list);
+  PostToList(list, s.caller.UserName, score);
+  WriteBulletins(s, list);
+}
+
+std::string NewBulletinName(const ProgramIdentity& program) {
+  return TrimBlanks(program.ProgramStem) + ".BLT";
+}
+
+void WriteBulletins(Session& s, const TopTen& list) {
+  const LocalTime now = s.platform.clock.Now();
+  const BulletinStamp stamp{DateText(now), TimeText(now).substr(0, 5)};
+  // DOS ignored blanks around a file name; on Linux they would become part
+  // of it.
+  const std::string plainName = TrimBlanks(list.bulletinPath);
+  if (plainName.empty()) throw RunError(fail::kBadFileName, loc::kPlainBulletinWrite);
+  const std::string ansiName = TrimBlanks(AnsiBulletinName(list.bulletinPath));
+  const std::string& title = s.program.ProgramTitle;
+  ReplaceDosFile(plainName, FormatPlainBulletin(list, title, stamp), loc::kPlainBulletinWrite);
+  ReplaceDosFile(TopTenDataName(s.program), FormatTopTenData(list), loc::kTopTenWrite);
+  ReplaceDosFile(ansiName, FormatAnsiBulletin(list, title, stamp), loc::kAnsiBulletinWrite);
+}
+
+std::optional<int32_t> ListedScore(Session& s, std::string_view userName) {
+  const std::string name = TopTenDataName(s.program);
+  if (!DosFileExists(name)) return std::nullopt;
+  const std::string bytes = ReadDosFile(name, loc::kTopTenRead);
+  TopTen list;
+  if (bytes.size() < kDamagedBelow || !TryParseTopTenData(bytes, list)) return std::nullopt;
+  std::optional<size_t> found = FindEntry(list, userName);
+  if (!found) return std::nullopt;
+  return list.entries[*found].score;
+}
+
+}  // namespace rb
