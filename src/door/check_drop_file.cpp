@@ -3,12 +3,21 @@
 #include "door/errors.h"
 #include "door/state.h"
 #include "platform/dos_files.h"
+#include "screen/helpers.h"
 
 namespace rb {
 
 void CheckDropFile(Session& s, int lineNumber) {
   if (DosFileExists(s.caller.DropFilePath)) return;
-  // The sysop's notice is drawn by the door framework's screen code.
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetWindow(1, 25);
+  scr.SetColor(7, 0);
+  scr.ClearWindow();
+  scr.SetCursor(19, 20);
+  scr.SetColor(12, 0);
+  s.platform.console.Write("Error reading System File!!");
+  scr.SetColor(15, 0);
+  WaitSecondsOrKey(s, 4);
   throw RunError(fail::kFileNotFound, lineNumber);
 }
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "dropfile/pcboard_held.h"
+
 namespace rb {
 
 struct DropFileHeld {
   std::vector<std::string> lines;  // the file's lines as read (no line ends)
   std::string lineEnd = "\r\n";    // the convention the file used
-  bool endMarker = false;          // a 1Ah followed the last line
-  std::vector<uint8_t> record;     // binary formats: the record as read
-  std::vector<uint8_t> extra;      // binary formats: bytes after the record
+  PcBoardHeld pcboard;             // the binary PCBoard files
 };
 
 }  // namespace rb

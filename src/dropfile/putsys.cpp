@@ -1,0 +1,30 @@
+// The drop-file writer chosen by the kind of file that was read.
+#include "door/state.h"
+#include "dropfile/callinfo.h"
+#include "dropfile/door_sys.h"
+#include "dropfile/dorinfo.h"
+#include "dropfile/getsys.h"
+#include "dropfile/pcboard.h"
+#include "dropfile/sfdoors.h"
+#include "dropfile/tribbs.h"
+#include "dropfile/userinfo.h"
+
+namespace rb {
+
+bool PutSys(Session& s) {
+  switch (s.caller.DropFileType) {
+    case 1: WritePcBoardSys(s); return true;
+    case 2: WriteUsersSys(s); return true;
+    case 3: WriteDoorSys(s); return true;
+    case 4: WriteCallInfo(s); return true;
+    case 5: return true;  // a kind no reader produces: nothing to write
+    case 6: WriteDorInfo(s); return true;
+    case 7: WriteSfDoors(s); return true;
+    case 8: WriteUserInfo(s); return true;  // the DOOR.SYS beside it is not
+    case 9: return true;  // GTUSER.BBS is not expected back
+    case 10: WriteTriBbs(s); return true;
+    default: return false;
+  }
+}
+
+}  // namespace rb

@@ -1,0 +1,25 @@
+// SFDOORS.DAT (Spitfire): 32 or 33 lines.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "door/state.h"
+
+namespace rb {
+
+constexpr int kReadSfDoorsLine = 120;
+constexpr int kWriteSfDoorsLine = 9922;
+constexpr size_t kSfDoorsLines = 33;
+
+// "H:M" of a count of seconds since midnight, no leading zeros ("9:5").
+std::string LogonTimeFromSeconds(int32_t seconds);
+
+void ParseSfDoors(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
+                  DropFileHeld& h);
+std::string FormatSfDoors(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+
+void ReadSfDoors(Session& s);
+void WriteSfDoors(Session& s);
+
+}  // namespace rb

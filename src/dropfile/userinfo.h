@@ -1,0 +1,24 @@
+// USERINFO.DAT: 19 lines read on top of the DOOR.SYS beside it (start-up
+// reads that DOOR.SYS first); only USERINFO.DAT is written back.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "door/state.h"
+
+namespace rb {
+
+constexpr int kReadUserInfoLine = 75;
+constexpr int kWriteUserInfoLine = 9923;
+constexpr size_t kUserInfoLines = 19;
+
+// Sets only what USERINFO.DAT carries; the DOOR.SYS values stand elsewhere.
+// Replaces h.lines (DOOR.SYS is not written back).
+void ParseUserInfo(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
+                   DropFileHeld& h);
+std::string FormatUserInfo(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+
+void ReadUserInfo(Session& s);
+void WriteUserInfo(Session& s);
+
+}  // namespace rb

@@ -1,0 +1,125 @@
+// Shared by the text drop-file tests: a session on fakes, run inside a
+// fresh temporary folder (the drop file is a relative name there), and
+// small helpers to build files line by line.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "door/state.h"
+
+namespace rb::droptext {
+
+// Waiting takes clock time, so a wait for "4 seconds or a key" ends.
+class ClockWaiter : public Waiter {
+ public:
+  explicit ClockWaiter(FakeClock& clock) : clock_(clock) {}
+  void WaitForInput(int maxMs) override { clock_.Advance(maxMs > 0 ? maxMs : 1); }
+
+ private:
+  FakeClock& clock_;
+};
+
+// Friday 15 March 2024, 14:30:00.
+inline LocalTime TestNow() { return LocalTime{2024, 3, 15, 14, 30, 0, 0}; }
+
+inline std::string Crlf(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string out;
+  for (const auto& l : lines) out += l + end;
+  return out;
+}
+
+// `lines` with some lines (1-based) replaced: what a writer gives back.
+inline std::vector<std::string> WithLines(std::vector<std::string> lines,
+                                          std::initializer_list<std::pair<size_t, std::string>> edits) {
+  for (const auto& [n, text] : edits) lines.at(n - 1) = text;
+  return lines;
+}
+
+// Splits on "\r\n" only, so a stray LF or CR shows up in a comparison.
+inline std::vector<std::string> SplitCrlf(const std::string& bytes, const std::string& end = "\r\n") {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t e = bytes.find(end, start);
+    if (e == std::string::npos) {
+      out.push_back(bytes.substr(start) + "<no line end>");
+      break;
+    }
+    out.push_back(bytes.substr(start, e - start));
+    start = e + end.size();
+  }
+  return out;
+}
+
+inline void ExpectSameLines(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+  EXPECT_EQ(want.size(), got.size()) << "number of lines";
+  for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+    EXPECT_EQ(want[i], got[i]) << "line " << i + 1;
+  }
+}
+
+class TextDropFileTest : public ::testing::Test {
+ protected:
+  TextDropFileTest()
+      : clock_(TestNow()),
+        waiter_(clock_),
+        s(Platform{clock_, console_, keyboard_, com_, speaker_, waiter_, shell_}) {}
+
+  void SetUp() override {
+    char buf[] = "/tmp/droptext.XXXXXX";
+    ASSERT_NE(mkdtemp(buf), nullptr);
+    dir_ = buf;
+    oldDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(oldDir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f << bytes;
+  }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+  FakeClock clock_;
+  LocalConsole console_;
+  NoKeyboard keyboard_;
+  FakeComLine com_;
+  SilentSpeaker speaker_;
+  ClockWaiter waiter_;
+  NoShell shell_;
+  Session s;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path oldDir_;
+};
+
+// What start-up does between reading and writing: a first name from the
+// full name, and the local flag from the speed.
+inline void CompleteLikeStartup(CallerRecord& c) {
+  if (c.FirstName.empty()) {
+    size_t b = c.UserName.find(' ');
+    if (b != std::string::npos) c.FirstName = c.UserName.substr(0, b);
+  }
+  c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
+}
+
+}  // namespace rb::droptext
