@@ -210,7 +210,13 @@ void Display(Session& s, std::string& text, int16_t fg, int16_t bg, int16_t blin
     out = plain;
   }
   if (s.caller.LocalDisplay != 0) {
-    s.platform.console.Screen().SetCursor(d.CursorRow, d.CursorCol);
+    TextScreen& scr = s.platform.console.Screen();
+    scr.SetCursor(d.CursorRow, d.CursorCol);
+    // The console driver's colour is the one the reset at the end of the
+    // last output string left, not the 15 on 0 set below for direct screen
+    // output: a blinking dark colour ("[5;37;40m") builds on it and would
+    // otherwise come out bright.
+    if (s.caller.AnsiTerminal != 0) scr.SetColor(7, 0);
     s.platform.console.Write(out);
   }
   if (s.caller.LocalOnly != 1) SendToCaller(s, bell != 0 ? out + "\a" : out);
