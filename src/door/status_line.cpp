@@ -1,11 +1,20 @@
+// The sysop's status line: the time accounting every call performs, then
+// rows 24-25 of the local screen drawn from the caller record.
 #include "door/status_line.h"
 
 #include "door/input.h"
 #include "door/state.h"
+#include "door/sysop_rows.h"
 
 namespace rb {
 
-// Placeholder until the sysop console lands: the time accounting only.
-void StatusLine(Session& s) { TimeAccounting(s); }
+// The time accounting runs even with the local display off: TimeCheck
+// enforces the time limit from what it leaves behind.
+void StatusLine(Session& s) {
+  TimeAccounting(s);
+  if (s.caller.LocalDisplay != -1) return;
+  s.input.HelpShown = 0;
+  ShowSysopRows(s, StatusRows(s, s.platform.clock.Now()));
+}
 
 }  // namespace rb

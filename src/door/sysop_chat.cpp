@@ -1,0 +1,112 @@
+// The two ways the sysop takes the caller away from the game for a while,
+// the chat (F10) and the shell (F5). Both save the local screen first and
+// repaint it for the caller afterwards, so the game goes on where it was.
+#include <string>
+
+#include "door/input.h"
+#include "door/state.h"
+#include "door/status_line.h"
+#include "door/sysop_console.h"
+#include "screen/display.h"
+#include "screen/helpers.h"
+
+namespace rb {
+namespace {
+
+// Where the caller was when the sysop broke in.
+struct CallerPlace {
+  SavedScreen screen{};
+  int16_t row = 1;
+  int16_t col = 1;
+  std::string inputText;
+};
+
+void SavePlace(Session& s, CallerPlace& place) {
+  ScrSave(s, place.screen, 0, 1);
+  place.row = s.display.CursorRow;
+  place.col = s.display.CursorCol;
+  place.inputText = s.input.InputText;
+}
+
+// The input that was interrupted carries on with what had been typed.
+void ReturnToPlace(Session& s, const CallerPlace& place) {
+  RepaintScreen(s, place.screen);
+  s.display.CursorRow = place.row;
+  s.display.CursorCol = place.col;
+  Display(s, "", 15, 0, 0, 0, place.row, place.col);
+  s.input.InputText = place.inputText;
+}
+
+std::string HourMinute(const LocalTime& t) { return TimeText(t).substr(0, 5); }
+
+}  // namespace
+
+void SysopChat(Session& s) {
+  if (s.input.ChatActive == 1) return;
+  TextScreen& scr = s.platform.console.Screen();
+  const int16_t localDisplay = s.caller.LocalDisplay;
+  s.caller.LocalDisplay = -1;
+  CallerPlace place;
+  SavePlace(s, place);
+
+  ClrScr(s);
+  const LocalTime started = s.platform.clock.Now();
+  Display(s, "Sysop CHAT active at " + HourMinute(started), 15, 0, 0, 0, s.display.CursorRow,
+          s.display.CursorCol, 1);
+  s.input.ChatActive = 1;
+  s.display.CursorRow = 3;
+  s.display.CursorCol = 1;
+  for (;;) {
+    scr.SetCursor(s.display.CursorRow, s.display.CursorCol);
+    if (s.input.InputText == "\x1b") break;
+    GetInput(s, 0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  }
+
+  s.input.InputText.clear();
+  NewLines(s, 2);
+  const LocalTime ended = s.platform.clock.Now();
+  Display(s, "Sysop CHAT ended at " + HourMinute(ended), 15, 0, 0, 0, s.display.CursorRow,
+          s.display.CursorCol, 1);
+  // A chat that runs over midnight still lasted minutes, not minus a day.
+  int minutes = MinuteOfDay(ended) - MinuteOfDay(started);
+  if (minutes < 0) minutes += 1440;
+  AdjustSysopTime(s, -minutes);
+  StatusLine(s);
+
+  s.input.ChatActive = 0;
+  s.caller.LocalDisplay = localDisplay;
+  if (localDisplay == 0) {
+    scr.SetColor(7, 0);
+    scr.SetWindow(1, TextScreen::kRows);
+    scr.ClearWindow();
+  }
+  PressEnter(s);
+  ReturnToPlace(s, place);
+}
+
+// The caller's line stays open throughout, and the time in the shell
+// counts against the caller.
+void SysopShell(Session& s) {
+  CallerPlace place;
+  SavePlace(s, place);
+  NewLines(s, 1);
+  Display(s, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1);
+  NewLines(s, 1);
+
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetWindow(1, TextScreen::kRows);
+  scr.ClearWindow();
+  // The caller should read the notice while the sysop is away, not after.
+  if (s.caller.LocalOnly != 1) s.platform.com.Flush();
+  s.platform.shell.RunShell();
+  scr.ClearWindow();
+
+  s.input.LastActivity = ClockSeconds(s);
+  ClrScr(s);
+  NewLines(s, 2);
+  Display(s, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1);
+  PressEnter(s);
+  ReturnToPlace(s, place);
+}
+
+}  // namespace rb

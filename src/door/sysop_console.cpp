@@ -1,0 +1,107 @@
+// The help line, the local display switch and the repaint of a saved
+// screen: the parts of the sysop's console that work on the screens
+// themselves.
+#include "door/sysop_console.h"
+
+#include <algorithm>
+#include <string>
+
+#include "door/state.h"
+#include "door/status_line.h"
+#include "door/sysop_rows.h"
+#include "screen/display.h"
+
+namespace rb {
+namespace {
+
+struct CellColour {
+  int16_t fg = 0;
+  int16_t bg = 0;
+  bool blink = false;
+  bool operator==(const CellColour&) const = default;
+};
+
+CellColour ColourOf(uint16_t cell) {
+  CellColour c;
+  int16_t fg = 0;
+  UnpackAttr(fg, c.bg, static_cast<int16_t>(cell >> 8));
+  c.blink = fg > 15;
+  c.fg = static_cast<int16_t>(c.blink ? fg - 16 : fg);
+  return c;
+}
+
+void ShowRun(Session& s, const std::string& run, const CellColour& c, int16_t newLine) {
+  Display(s, run, c.fg, c.bg, c.blink ? 1 : 0, 0, 0, 0, newLine);
+}
+
+}  // namespace
+
+void AdjustSysopTime(Session& s, int32_t delta) {
+  const int32_t sum = static_cast<int32_t>(s.input.SysopTimeAdjust) + delta;
+  s.input.SysopTimeAdjust = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
+}
+
+void HelpLine(Session& s) {
+  if (s.input.HelpShown == 0) {
+    s.input.HelpShown = 1;
+    if (s.caller.LocalDisplay == -1) ShowSysopRows(s, HelpRows(s));
+    return;
+  }
+  s.input.HelpShown = 0;
+  if (s.caller.LocalDisplay == -1) StatusLine(s);
+}
+
+void LocalDisplaySwitch(Session& s) {
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetWindow(1, TextScreen::kRows);
+  if (s.caller.LocalDisplay == 0) {
+    s.caller.LocalDisplay = -1;
+    scr.SetColor(0, 7);
+    scr.ClearRows(24, 25);
+    scr.SetColor(7, 0);
+    scr.SetWindow(1, 23);
+    scr.SetCursor(1, 1);
+    scr.SetCursorVisible(true);
+    StatusLine(s);
+    return;
+  }
+  // The window stays open to row 25: the whole screen is the sysop's
+  // blank until the display comes back.
+  s.caller.LocalDisplay = 0;
+  scr.SetColor(7, 0);
+  scr.SetCursor(1, 1);
+  scr.SetCursorVisible(false);
+  scr.ClearWindow();
+}
+
+// A run goes out when the colour changes; the changed cell then goes out
+// on its own and starts no run, so a colour that lasts a single cell costs
+// no more than one Display. Empty runs are displayed too: they position
+// the caller's cursor like every other piece.
+void RepaintScreen(Session& s, const SavedScreen& buffer) {
+  constexpr int kRows = 23;
+  constexpr int kCols = TextScreen::kCols;
+  ClrScr(s);
+  CellColour previous = ColourOf(buffer[0]);
+  previous.blink = false;
+  std::string run;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      const uint16_t cell = buffer[static_cast<size_t>(row * kCols + col)];
+      const char ch = static_cast<char>(cell & 0xFF);
+      const CellColour colour = ColourOf(cell);
+      if (colour == previous) {
+        run.push_back(ch);
+        continue;
+      }
+      ShowRun(s, run, previous, 0);
+      ShowRun(s, std::string(1, ch), colour, 0);
+      run.clear();
+      previous = colour;
+    }
+    ShowRun(s, run, previous, row == kRows - 1 ? 0 : 1);
+    run.clear();
+  }
+}
+
+}  // namespace rb
