@@ -67,12 +67,19 @@ void ReadUserFilePath(Session& s) {
   throw DoorExit{0};
 }
 
+// The user file is the BBS's own, open on every node: only the caller's
+// record is overwritten in place, so the others' handles stay on the file
+// and their changes to other records are kept.
 void WriteUserRecord(Session& s, int location) {
   const PcBoardHeld& h = s.held.pcboard;
   Bytes record = pcb::PatchUserRecord(h, s.caller, location);
-  Bytes now = ReadBytes(h.userFilePath, location);
-  WriteBytes(h.userFilePath, pcb::SpliceUserRecord(now, record, s.caller.UserRecordNumber, location),
-             location);
+  if (h.userFilePath.empty()) throw RunError(fail::kBadFileName, location);
+  if (s.caller.UserRecordNumber < 1) throw RunError(fail::kBadRecordNumber, location);
+  const uint64_t offset =
+      static_cast<uint64_t>(s.caller.UserRecordNumber - 1) * pcb::kUserRecordSize;
+  WriteDosFileAt(h.userFilePath, offset,
+                 std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
+                 location);
 }
 
 std::string ClockHhMm(Session& s) {

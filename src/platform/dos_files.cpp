@@ -336,6 +336,24 @@ void AppendDosFile(std::string_view dosName, std::string_view bytes, int locatio
   if (int err = closer.Close()) Fail(err, location);
 }
 
+void WriteDosFileAt(std::string_view dosName, uint64_t offset, std::string_view bytes,
+                    int location) {
+  const std::string path = ResolveForUse(dosName, location);
+  int fd = OpenRetrying(path, O_WRONLY, 0);
+  if (fd < 0) Fail(errno, location);
+  FdCloser closer(fd);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                       static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail(n < 0 ? errno : ENOSPC, location);
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0 && errno != EINVAL) Fail(errno, location);
+  if (int err = closer.Close()) Fail(err, location);
+}
+
 void DeleteDosFile(std::string_view dosName) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return;
   const std::string path = ResolveDosPath(dosName);

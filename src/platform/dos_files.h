@@ -4,6 +4,7 @@
 // files are updated under a cross-node lock. Failures are RunErrors with the
 // matching failure number.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ std::string ReadDosFile(std::string_view dosName, int location);
 // untouched and a RunError (61 disk full, 70 permission, 76 path, ...) is
 // raised at `location`.
 void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location);
+
+// Overwrites `bytes` at `offset` of an existing file in place (one record
+// of a shared file that other programs keep open, where renaming a new
+// file over it would leave them writing to the old one). Missing file:
+// failure 53.
+void WriteDosFileAt(std::string_view dosName, uint64_t offset, std::string_view bytes,
+                    int location);
 
 // Appends `bytes`, creating the file when missing.
 void AppendDosFile(std::string_view dosName, std::string_view bytes, int location);
