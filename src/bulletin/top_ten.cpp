@@ -56,6 +56,7 @@ void PostScoreLocked(Session& s, int32_t score) {
   ReadTopTen(s, list);
   PostToList(list, s.caller.UserName, score);
   WriteBulletins(s, list);
+  s.game.PostedScore = score;
 }
 
 std::string NewBulletinName(const ProgramIdentity& program) {

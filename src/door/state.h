@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ struct GameState {
   std::string BetText;
   bool Redrawing = false;
   std::string CallerLastDate;
+  // The score this run last posted to the top-ten list, if any.
+  std::optional<int32_t> PostedScore;
 };
 
 // The services a run uses, all reached through interfaces.

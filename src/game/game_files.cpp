@@ -128,9 +128,9 @@ void ClosingFiles(Session& s) {
   GameState& g = s.game;
   // Another node starting while this caller looked at the list has seeded
   // the top-ten file again from the score file, which does not yet hold
-  // this caller's score. Posting again (the same account, so nothing moves
-  // when it is still there) keeps the score from being lost.
-  PostScoreLocked(s, g.Account);
+  // this caller's score. Posting the same score again (nothing moves when
+  // it is still there) keeps it from being lost.
+  if (g.PostedScore) PostScoreLocked(s, *g.PostedScore);
 
   const std::string bul = ReadDosFile(TopTenDataName(s.program), loc::kClosingTopTen);
   const std::vector<std::string> items = ReadItems(bul, 1 + 2 * kRecords, loc::kClosingTopTen);

@@ -108,8 +108,6 @@ TEST_F(PostScoreTest, DataFileFailuresAreRunErrors) {
   } cases[] = {
       {"ten lines only", "RATBON.BLT\r\n0,A\r\n0,B\r\n0,C\r\n0,D\r\n0,E\r\n0,F\r\n0,G\r\n0,H\r\n0,I\r\n",
        fail::kInputPastEnd, loc::kTopTenRead},
-      {"an empty bulletin path", "\r\n0,A\r\n0,B\r\n0,C\r\n0,D\r\n0,E\r\n0,F\r\n0,G\r\n0,H\r\n0,I\r\n0,J\r\n",
-       fail::kBadFileName, loc::kPlainBulletinWrite},
       {"a bulletin path in a missing folder", "NOFOLDER\\X.BLT\r\n0,A\r\n0,B\r\n0,C\r\n0,D\r\n0,E\r\n0,F\r\n0,G\r\n0,H\r\n0,I\r\n0,J\r\n",
        fail::kPathNotFound, loc::kPlainBulletinWrite},
   };
@@ -125,6 +123,16 @@ TEST_F(PostScoreTest, DataFileFailuresAreRunErrors) {
     // Nothing was half written: the data file is as it was.
     EXPECT_EQ(ReadFile("RATBON.BUL"), c.bytes) << c.what;
   }
+}
+
+// Start-up seeds the list with an empty first line when there is no
+// ratbon.cfg; the bulletins then get the name a new data file would give.
+TEST_F(PostScoreTest, EmptyBulletinPathFallsBackToTheNewFileName) {
+  WriteFile("RATBON.BUL", "\r\n0,A\r\n0,B\r\n0,C\r\n0,D\r\n0,E\r\n0,F\r\n0,G\r\n0,H\r\n0,I\r\n0,J\r\n");
+  PostScore(s, 10);
+  EXPECT_EQ(ReadFile("RATBON.BUL").substr(0, 12), "RATBON.BLT\r\n");
+  EXPECT_TRUE(std::filesystem::exists("RATBON.BLT"));
+  EXPECT_TRUE(std::filesystem::exists("RATBONG.BLT"));
 }
 
 TEST_F(PostScoreTest, ListedScoreOnlyReads) {

@@ -314,9 +314,11 @@ struct FossilCase {
 };
 
 int UsableInput(LinePair& pair, std::vector<int>&) { return pair.lineIn; }
+// A descriptor far above anything the test opens, so that no later open
+// (the hang-up pipe, say) can take its number.
 int ClosedInput(LinePair&, std::vector<int>&) {
-  int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  close(fd);
+  int fd = 900;
+  while (fcntl(fd, F_GETFD) != -1) ++fd;
   return fd;
 }
 int DirectoryInput(LinePair&, std::vector<int>& owned) {
