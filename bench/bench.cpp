@@ -96,7 +96,11 @@ int main(int argc, char** argv) {
   }
 
   // A whole scripted game: bet 10 every turn until the completion screen.
+  // Its CPU time comes from the kernel's account of the reaped door, in
+  // microseconds (the /proc figures tick in hundredths).
   {
+    struct rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
     TempFolder f;
     PrepareFolder(f);
     auto t0 = Steady::now();
@@ -119,10 +123,14 @@ int main(int argc, char** argv) {
       peak = std::max(peak, PeakKiB(run.pid()));
       if (run.WaitFor("You have completed the game.", std::chrono::milliseconds(300))) break;
     }
-    double cpu = CpuSeconds(run.pid());
     peak = std::max(peak, PeakKiB(run.pid()));
     run.Send("r");
     run.WaitExit();
+    struct rusage after {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    double cpu = secs(after.ru_utime) + secs(after.ru_stime) - secs(before.ru_utime) -
+                 secs(before.ru_stime);
     std::printf("scripted game: %d turns, %.3f s CPU, %.1f s wall, peak memory %ld KiB\n", turns,
                 cpu, std::chrono::duration<double>(Steady::now() - t0).count(), peak);
   }
