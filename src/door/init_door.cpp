@@ -155,18 +155,22 @@ void InitDoor(Session& s, const std::string& commandTail) {
   s.display.CursorCol = static_cast<int16_t>(std::clamp(scr.CursorCol(), 1, 80));
 
   if (c.LocalOnly != 1) {
-    uint16_t io = s.startup.UseFossil == 1 ? 0 : static_cast<uint16_t>(s.startup.IrqNumber);
-    s.platform.com.ComOpen(c.ComPort, io, 0, 0, 0, 3, s.startup.UseFossil);
-    if (s.startup.UseFossil == 1) {
-      s.startup.FossilStatus = io;
-      if (io != kFossilSignature) {
-        ClrScr(s);
-        Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
-        WaitSeconds(s, 5);
-        ExitDoor(s, "Y");
-      }
-    }
+    OpenCallerLine(s);
     s.platform.com.SetCarrierEventArmed(true);
+  }
+}
+
+void OpenCallerLine(Session& s) {
+  uint16_t io = s.startup.UseFossil == 1 ? s.startup.FossilStatus
+                                         : static_cast<uint16_t>(s.startup.IrqNumber);
+  s.platform.com.ComOpen(s.caller.ComPort, io, 0, 0, 0, 3, s.startup.UseFossil);
+  if (s.startup.UseFossil != 1) return;
+  s.startup.FossilStatus = io;
+  if (io != kFossilSignature) {
+    ClrScr(s);
+    Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
+    WaitSeconds(s, 5);
+    ExitDoor(s, "Y");
   }
 }
 
@@ -182,8 +186,7 @@ void DetectTerminal(Session& s) {
     // Stop waiting as soon as the terminal's whole cursor-position report
     // (ESC [ digits ; digits R) is in; what counts is whether a "[" came.
     std::string got;
-    const int64_t startMs = static_cast<int64_t>(ClockSeconds(s)) * 1000 +
-                            s.platform.clock.Now().millis;
+    const int64_t startMs = AbsoluteMs(s.platform.clock.Now());
     bool complete = false;
     for (;;) {
       while (com.ComDataWaiting() != 0) {
@@ -191,10 +194,7 @@ void DetectTerminal(Session& s) {
         if (got.back() == 'R' && got.find('[') != std::string::npos) complete = true;
       }
       CheckCarrierEvent(s);
-      const LocalTime now = s.platform.clock.Now();
-      int64_t nowMs = static_cast<int64_t>(SecondsOfDay(now)) * 1000 + now.millis;
-      if (nowMs < startMs) nowMs += 86400000LL;  // midnight
-      const int64_t left = kDetectWaitMs - (nowMs - startMs);
+      const int64_t left = kDetectWaitMs - (AbsoluteMs(s.platform.clock.Now()) - startMs);
       if (complete || left <= 0) break;
       s.platform.console.Present();
       s.platform.waiter.WaitForInput(static_cast<int>(left));

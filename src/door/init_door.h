@@ -14,6 +14,11 @@ void InitDoor(Session& s, const std::string& commandTail);
 
 void DetectTerminal(Session& s);
 
+// Opens the caller's line with the arguments start-up uses (again at each
+// port refresh); a FOSSIL-mode line that does not answer 1954h ends the
+// run with the "Fossil driver not initialized!" notice.
+void OpenCallerLine(Session& s);
+
 // The pieces of start-up that are pure, for tests.
 struct CommandLine {
   std::string tail;        // upper-cased, leading blanks removed

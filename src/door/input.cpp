@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/exit_door.h"
+#include "door/init_door.h"
 #include "door/state.h"
 #include "door/status_line.h"
 #include "door/sysop_keys.h"
@@ -103,18 +104,7 @@ void RefreshPort(Session& s) {
   com.SetCarrierEventArmed(false);
   com.ComClose();
   WaitSeconds(s, 2);
-  uint16_t io = s.startup.UseFossil == 1 ? s.startup.FossilStatus
-                                         : static_cast<uint16_t>(s.startup.IrqNumber);
-  com.ComOpen(s.caller.ComPort, io, 0, 0, 0, 3, s.startup.UseFossil);
-  if (s.startup.UseFossil == 1) {
-    s.startup.FossilStatus = io;
-    if (io != kFossilSignature) {
-      ClrScr(s);
-      Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
-      WaitSeconds(s, 5);
-      ExitDoor(s, "Y");
-    }
-  }
+  OpenCallerLine(s);
   if (com.ComCarrierLost() == 0) {
     com.SetCarrierEventArmed(true);
     s.caller.LocalOnly = 0;

@@ -82,6 +82,11 @@ constexpr int64_t kMsPerDay = 86400000;
 
 }  // namespace
 
+int64_t AbsoluteMs(const LocalTime& t) {
+  return ((DaysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) * 60000LL +
+         t.second * 1000LL + t.millis;
+}
+
 void FakeClock::Advance(int64_t ms) {
   if (ms <= 0) return;  // the fake clock, like the real one, never runs back
   slept_ += ms;

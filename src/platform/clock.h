@@ -31,6 +31,9 @@ std::string TimeText(const LocalTime& t);
 int32_t SecondsOfDay(const LocalTime& t);
 // Hours x 60 + minutes.
 int MinuteOfDay(const LocalTime& t);
+// Milliseconds since 1 January 1970 of a local time, for measuring spans
+// that may cross midnight.
+int64_t AbsoluteMs(const LocalTime& t);
 
 class RealClock : public Clock {
  public:

@@ -5,24 +5,6 @@
 #include <cmath>
 
 namespace rb {
-namespace {
-
-// Days since 1 January 1970 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-int64_t AbsoluteMs(const LocalTime& t) {
-  return ((DaysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) * 60000LL +
-         t.second * 1000LL + t.millis;
-}
-
-}  // namespace
 
 FakeWaiter::FakeWaiter(FakeClock& clock) : clock_(clock), start_(AbsoluteMs(clock.Now())) {}
 
