@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,8 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/cp437.h"
 
 namespace rb::e2e {
 namespace fs = std::filesystem;
@@ -61,7 +65,14 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
   struct winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
+  // Tests may start doors from several threads at once: a line opened here
+  // must not leak into a door another thread forks meanwhile, or closing
+  // it would no longer hang up on this door.
+  static std::mutex forking;
+  std::lock_guard<std::mutex> lock(forking);
   if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
   std::vector<std::string> argv = o.wrapper;
   argv.push_back(DoorBinary());
   for (const auto& a : o.args) argv.push_back(a);
@@ -81,6 +92,10 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
     if (slave > 2) close(slave);
     close(master_);
     if (!o.folder.empty() && chdir(o.folder.c_str()) != 0) _exit(126);
+    if (o.fileSizeLimit >= 0) {
+      struct rlimit lim{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
+    }
     std::vector<char*> av, ev;
     for (auto& a : argv) av.push_back(a.data());
     av.push_back(nullptr);
@@ -153,6 +168,29 @@ bool DoorRun::WaitFor(const std::string& text, std::chrono::milliseconds timeout
   }
 }
 
+int DoorRun::WaitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  auto first = [&] {
+    int best = -1;
+    size_t bestPos = std::string::npos;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      size_t p = received_.find(texts[i], mark_);
+      if (p < bestPos) {
+        bestPos = p;
+        best = static_cast<int>(i);
+      }
+    }
+    return best;
+  };
+  for (;;) {
+    if (int i = first(); i >= 0) return i;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return -1;
+    if (!Running() && master_ < 0) return first();
+    Pump(static_cast<int>(std::min<long long>(left, 100)));
+  }
+}
+
 void DoorRun::Send(const std::string& bytes) {
   if (master_ < 0) return;
   size_t off = 0;
@@ -215,6 +253,55 @@ std::string DoorRun::ScreenText() const {
     all.push_back('\n');
   }
   return all;
+}
+
+bool SetFakeTime(DoorOptions& options, const std::string& when) {
+  std::vector<std::string> candidates;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/usr/lib", ec)) {
+    candidates.push_back(e.path().string() + "/faketime/libfaketime.so.1");
+  }
+  candidates.push_back("/usr/lib/faketime/libfaketime.so.1");
+  candidates.push_back("/usr/local/lib/faketime/libfaketime.so.1");
+  for (const auto& lib : candidates) {
+    if (!fs::exists(lib, ec)) continue;
+    options.env["LD_PRELOAD"] = lib;
+    options.env["FAKETIME"] = "@" + when;
+    return true;
+  }
+  return false;
+}
+
+TextScreen RenderSysopScreen(const std::string& bytes) {
+  std::string cp437;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<uint8_t>(bytes[i]);
+    if (lead < 0x80) {
+      cp437.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    const size_t n = (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 0;
+    char32_t cp = n == 1 ? lead & 0x1F : n == 2 ? lead & 0x0F : lead & 0x07;
+    size_t k = 1;
+    for (; k <= n && i + k < bytes.size(); ++k) {
+      const auto b = static_cast<uint8_t>(bytes[i + k]);
+      if ((b & 0xC0) != 0x80) break;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    const int glyph = n > 0 && k == n + 1 ? Cp437UpperFromUnicode(cp) : -1;
+    cp437.push_back(glyph < 0 ? '?' : static_cast<char>(glyph));
+    i += k;
+  }
+  TextScreen screen;
+  AnsiInterpreter(screen).Feed(cp437);
+  return screen;
+}
+
+std::string ScreenRowOf(const TextScreen& screen, int row) {
+  std::string r;
+  for (int c = 1; c <= TextScreen::kCols; ++c) r.push_back(static_cast<char>(screen.At(row, c).ch));
+  return r;
 }
 
 std::string DoorSys52(const std::string& userName, int minutesLeft, int node, bool ansiGraphics) {

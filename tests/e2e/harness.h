@@ -39,6 +39,7 @@ struct DoorOptions {
   std::map<std::string, std::string> env;   // added to a minimal environment
   bool answerCursorRequest = true;          // reply to ESC [6n like a terminal
   std::vector<std::string> wrapper;         // e.g. {"faketime", "2026-12-14 10:00:00"}
+  long fileSizeLimit = -1;                  // RLIMIT_FSIZE in bytes for the door; -1: none
 };
 
 class DoorRun {
@@ -50,6 +51,10 @@ class DoorRun {
   // everything received so far from `mark`), or the timeout. Returns
   // whether it was seen.
   bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Like WaitFor for several texts: the index of the one that arrived
+  // first (earliest in what was received since the mark), or -1 on timeout.
+  int WaitForAny(const std::vector<std::string>& texts,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Everything received so far, raw.
   const std::string& Received() const { return received_; }
   // A position in Received(); WaitFor searches from the last mark.
@@ -57,6 +62,9 @@ class DoorRun {
   size_t MarkPos() const { return mark_; }
 
   void Send(const std::string& bytes);
+  // Reads whatever the door has sent, waiting at most `timeoutMs` for
+  // something to arrive; for tests that drive several doors at once.
+  void Poll(int timeoutMs) { Pump(timeoutMs); }
   // Closes our end of the line: the caller hangs up.
   void HangUp();
   void Signal(int sig);
@@ -91,6 +99,21 @@ class DoorRun {
 // Path of the built binary and of the source tree.
 std::string DoorBinary();
 std::string SourceDir();
+
+// Starts the door's clock at `when` ("2026-12-14 10:00:00", then running on)
+// by preloading libfaketime into the door itself. The faketime command would
+// fork and stand between the test and the door: a hang-up or a signal would
+// reach it as well, and its exit status would stand for the door's. False
+// when libfaketime is not installed.
+bool SetFakeTime(DoorOptions& options, const std::string& when);
+
+// The sysop's monitor as the door draws it on a terminal (a local login
+// through the BBS puts it on the door's own standard output): `bytes` are
+// UTF-8, rendered back onto a PC text screen of CP437 cells. A character
+// with no CP437 glyph shows as "?".
+TextScreen RenderSysopScreen(const std::string& bytes);
+// Row `row` (1-based) of `screen`: 80 CP437 bytes.
+std::string ScreenRowOf(const TextScreen& screen, int row);
 
 // A DOOR.SYS of 52 lines for a remote caller on node `node`, CR LF ends.
 std::string DoorSys52(const std::string& userName, int minutesLeft = 60, int node = 1,
