@@ -1,0 +1,49 @@
+// Any text through Display's colour markup, to a caller with and without
+// ANSI and colour, with the echo flag set or not: never a crash, and the
+// tracked cursor stays on the screen.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "door/state.h"
+#include "screen/display.h"
+
+namespace {
+
+class NoWait : public rb::Waiter {
+ public:
+  void WaitForInput(int) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  rb::FakeClock clock;
+  rb::LocalConsole console;
+  rb::ScriptedKeyboard keyboard;
+  rb::FakeComLine com;
+  rb::SilentSpeaker speaker;
+  NoWait waiter;
+  rb::NoShell shell;
+  rb::Session s(rb::Platform{clock, console, keyboard, com, speaker, waiter, shell});
+  uint16_t io = 0;
+  com.ComOpen(1, io, 0, 0, 0, 3, 1);
+  const uint8_t flags = data[0];
+  s.caller.AnsiTerminal = (flags & 1) ? -1 : 0;
+  s.caller.ColorGraphics = (flags & 2) ? -1 : 0;
+  s.caller.LocalDisplay = (flags & 4) ? -1 : 0;
+  s.display.LiteralOutput = (flags & 8) ? 1 : 0;
+  const int16_t fg = static_cast<int16_t>(static_cast<int8_t>(data[1]));
+  const int16_t row = static_cast<int16_t>(static_cast<int8_t>(data[2]));
+  const int16_t col = static_cast<int16_t>(static_cast<int8_t>(data[3]));
+  std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
+  rb::Display(s, text, fg, static_cast<int16_t>(flags >> 4), (flags & 16) ? 1 : 0, 0, row, col,
+              (flags & 32) ? 1 : 0, (flags & 64) ? 1 : 0, 0, 1);
+  if (s.display.CursorRow < 1 || s.display.CursorRow > 23 || s.display.CursorCol < 1 ||
+      s.display.CursorCol > 80) {
+    std::abort();
+  }
+  return 0;
+}
