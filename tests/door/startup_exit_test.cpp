@@ -13,36 +13,13 @@
 #include "door/show_file.h"
 #include "door/numbers.h"
 #include "door/state.h"
+#include "support/in_temp_folder.h"
 #include "support/test_session.h"
 
 namespace rb {
 namespace {
 
-// Runs a test body in a fresh folder and returns to the old one after.
-class InFolder {
- public:
-  InFolder() {
-    char tmpl[] = "/tmp/ratbon-door-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~InFolder() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::string dir_;
-  std::filesystem::path old_;
-};
+using InFolder = InTempFolder;
 
 struct TailCase {
   const char* tail;

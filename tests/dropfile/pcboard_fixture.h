@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "door/state.h"
+#include "support/in_temp_folder.h"
 
 namespace rb::pcbtest {
 
@@ -146,27 +148,17 @@ class PcBoardFilesTest : public ::testing::Test {
   void SetUp() override {
     // A developer's own PCBDAT must not steer the tests.
     unsetenv("PCBDAT");
-    char buf[] = "/tmp/droppcb.XXXXXX";
-    ASSERT_NE(mkdtemp(buf), nullptr);
-    dir_ = buf;
-    oldDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    folder_.emplace();
   }
   void TearDown() override {
     unsetenv("PCBDAT");
-    std::filesystem::current_path(oldDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    folder_.reset();
   }
 
   void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream f(name, std::ios::binary);
-    f << bytes;
+    InTempFolder::Write(name, bytes);
   }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
+  std::string ReadFile(const std::string& name) { return InTempFolder::Read(name); }
 
   // The usual set: PCBOARD.SYS (with `sys` bytes), PCBOARD.DAT naming
   // USERS.DAT, and a user file with the caller as record 2.
@@ -186,8 +178,7 @@ class PcBoardFilesTest : public ::testing::Test {
   Session s;
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path oldDir_;
+  std::optional<InTempFolder> folder_;
 };
 
 // Byte-by-byte comparison that names the first few differing offsets.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "door/state.h"
+#include "support/in_temp_folder.h"
 
 namespace rb::droptext {
 
@@ -75,27 +77,13 @@ class TextDropFileTest : public ::testing::Test {
         waiter_(clock_),
         s(Platform{clock_, console_, keyboard_, com_, speaker_, waiter_, shell_}) {}
 
-  void SetUp() override {
-    char buf[] = "/tmp/droptext.XXXXXX";
-    ASSERT_NE(mkdtemp(buf), nullptr);
-    dir_ = buf;
-    oldDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(oldDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void SetUp() override { folder_.emplace(); }
+  void TearDown() override { folder_.reset(); }
 
   void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream f(name, std::ios::binary);
-    f << bytes;
+    InTempFolder::Write(name, bytes);
   }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
+  std::string ReadFile(const std::string& name) { return InTempFolder::Read(name); }
   bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
   FakeClock clock_;
@@ -108,8 +96,7 @@ class TextDropFileTest : public ::testing::Test {
   Session s;
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path oldDir_;
+  std::optional<InTempFolder> folder_;
 };
 
 // What start-up does between reading and writing: a first name from the
