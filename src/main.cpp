@@ -108,6 +108,10 @@ bool Contains(const std::string& upper, const char* what) {
 
 int main(int argc, char** argv) {
   InstallHangupHandlers();
+  // A file-size limit (ulimit -f) set by the BBS must end a rewrite the way
+  // a full disk does, with the write refused and failure 61 logged; the
+  // default action of SIGXFSZ would kill the door with the caller on line.
+  signal(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, RestoreAndReraise);
 
   const std::string tail = CommandTail(argc, argv);
