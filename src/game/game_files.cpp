@@ -83,6 +83,9 @@ void StartupFiles(Session& s) {
   // it rewrites the list would seed the top-ten file from a list about to
   // change.
   FolderLock lock;
+  // A node killed while it rewrote the shared files left its temporaries
+  // behind; every writer of those files holds this lock, so none is in use.
+  RemoveStaleTemporaries(TrimBlanks(s.program.ProgramStem));
   const LocalTime now = s.platform.clock.Now();
   const std::string today = DateText(now);
   GameState& g = s.game;

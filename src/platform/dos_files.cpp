@@ -354,6 +354,25 @@ void WriteDosFileAt(std::string_view dosName, uint64_t offset, std::string_view 
   if (int err = closer.Close()) Fail(err, location);
 }
 
+void RemoveStaleTemporaries(std::string_view stem) {
+  DIR* dir = opendir(".");
+  if (!dir) return;
+  const std::string want = "." + std::string(stem);
+  while (struct dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    // ".<name>.tmpXXXXXX": the stem at the front, the marker and six
+    // random characters at the end.
+    const size_t mark = name.rfind(".tmp");
+    if (name.size() < want.size() || !SameIgnoringCase(name.substr(0, want.size()), want) ||
+        mark == std::string::npos || mark + 10 != name.size()) {
+      continue;
+    }
+    struct stat st {};
+    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(name.c_str());
+  }
+  closedir(dir);
+}
+
 void DeleteDosFile(std::string_view dosName) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return;
   const std::string path = ResolveDosPath(dosName);

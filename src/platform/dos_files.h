@@ -40,6 +40,12 @@ void WriteDosFileAt(std::string_view dosName, uint64_t offset, std::string_view 
 // Appends `bytes`, creating the file when missing.
 void AppendDosFile(std::string_view dosName, std::string_view bytes, int location);
 
+// Deletes what a writer killed in the middle of ReplaceDosFile left behind
+// in the current folder: the temporary files of names starting with
+// `stem` (any letter case). Call it only while holding the lock that every
+// writer of those files holds. Never throws.
+void RemoveStaleTemporaries(std::string_view stem);
+
 // Deletes the file if it exists; never throws.
 void DeleteDosFile(std::string_view dosName);
 

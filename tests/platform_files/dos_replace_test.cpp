@@ -184,3 +184,22 @@ TEST_F(ReplaceDosFileTest, FolderLockUsesDosNamesAndReportsAMissingFolder) {
 
 }  // namespace
 }  // namespace rb
+
+namespace rb {
+namespace {
+
+class StaleTemporariesTest : public TempFolderTest {};
+
+// What a writer killed mid-write leaves behind goes; everything else stays.
+TEST_F(StaleTemporariesTest, RemovesOnlyTheStemsTemporaries) {
+  for (const char* name : {".ratbon.dat.tmpAb12Cd", ".RATBON.BUL.tmpxyz123", ".RATBON.BLT.tmp000000",
+                           ".other.dat.tmpAb12Cd", "ratbon.dat", ".ratbon.dat.tmp", ".ratbon.keep"}) {
+    WriteFile(name, "x");
+  }
+  RemoveStaleTemporaries("RATBON");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{".other.dat.tmpAb12Cd", ".ratbon.dat.tmp",
+                                                  ".ratbon.keep", "ratbon.dat"}));
+}
+
+}  // namespace
+}  // namespace rb
