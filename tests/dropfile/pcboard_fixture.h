@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "door/state.h"
+#include "support/clock_waiter.h"
 #include "support/in_temp_folder.h"
 
 namespace rb::pcbtest {
@@ -128,15 +129,6 @@ inline std::string PcBoardDat(const std::string& userFile, size_t lines = 119) {
   return out;
 }
 
-// Waiting takes clock time, so "4 seconds or a key" ends.
-class ClockWaiter : public Waiter {
- public:
-  explicit ClockWaiter(FakeClock& clock) : clock_(clock) {}
-  void WaitForInput(int maxMs) override { clock_.Advance(maxMs > 0 ? maxMs : 1); }
-
- private:
-  FakeClock& clock_;
-};
 
 class PcBoardFilesTest : public ::testing::Test {
  protected:

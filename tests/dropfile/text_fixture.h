@@ -17,19 +17,11 @@
 #include <vector>
 
 #include "door/state.h"
+#include "support/clock_waiter.h"
 #include "support/in_temp_folder.h"
 
 namespace rb::droptext {
 
-// Waiting takes clock time, so a wait for "4 seconds or a key" ends.
-class ClockWaiter : public Waiter {
- public:
-  explicit ClockWaiter(FakeClock& clock) : clock_(clock) {}
-  void WaitForInput(int maxMs) override { clock_.Advance(maxMs > 0 ? maxMs : 1); }
-
- private:
-  FakeClock& clock_;
-};
 
 // Friday 15 March 2024, 14:30:00.
 inline LocalTime TestNow() { return LocalTime{2024, 3, 15, 14, 30, 0, 0}; }
