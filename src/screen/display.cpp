@@ -262,7 +262,7 @@ void NewLines(Session& s, int16_t count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
     if (s.caller.LocalOnly != 1) SendToCaller(s, "\r\n");
-    if (s.caller.LocalDisplay != 0) s.platform.console.Write("\r\n");
+    WriteLocal(s, "\r\n");
     ++s.display.CursorRow;
     if (s.display.CursorRow > kLastRow) {
       s.display.CursorRow = kLastRow;
