@@ -38,6 +38,9 @@ struct Day {
 };
 constexpr Day kMonday{"2026-12-14 10:00:00", "12-14-2026"};
 constexpr Day kTuesday{"2026-12-15 10:00:00", "12-15-2026"};
+// A whole game is mostly its tunes' time; the games that do not time them
+// run the door's clock this much faster.
+constexpr int kTuneSpeed = 10;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -78,11 +81,12 @@ struct GameFolder : TempFolder {
     std::filesystem::copy_file(SourceDir() + "/demo/ratbon.cfg", File("ratbon.cfg"));
   }
 
-  DoorOptions Options(const Day& day) const {
+  // `speed` > 1 for games whose tunes the test does not time.
+  DoorOptions Options(const Day& day, int speed = 1) const {
     DoorOptions o;
     o.args = {"door.cfg", "/FD"};
     o.folder = path();
-    EXPECT_TRUE(SetFakeTime(o, day.faketime)) << "libfaketime is not installed";
+    EXPECT_TRUE(SetFakeTime(o, day.faketime, speed)) << "libfaketime is not installed";
     return o;
   }
 
@@ -288,7 +292,7 @@ TEST(GameWhole, TwentyTurnsScoreListedBulletinsAndDropFileWritten) {
   GameFolder f;
   f.Write("ratbon.day", "\"12-14-2026\"\r\n");  // yesterday: the close must restamp it
   auto start = Steady::now();
-  DoorRun run(f.Options(kTuesday));
+  DoorRun run(f.Options(kTuesday, kTuneSpeed));
   ASSERT_TRUE(run.WaitFor(kMenuPrompt)) << run.Received();
   run.Mark();
   run.Send("b");
@@ -535,7 +539,7 @@ std::string LongLine(const std::string& unit, size_t n) {
 
 TEST(GameNoise, GarbageAtEveryPromptKeepsTheGameGoing) {
   GameFolder f;
-  DoorRun run(f.Options(kTuesday));
+  DoorRun run(f.Options(kTuesday, kTuneSpeed));
   ASSERT_TRUE(run.WaitFor(kMenuPrompt));
 
   // Menu: nothing here is a choice.

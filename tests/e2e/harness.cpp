@@ -255,7 +255,7 @@ std::string DoorRun::ScreenText() const {
   return all;
 }
 
-bool SetFakeTime(DoorOptions& options, const std::string& when) {
+bool SetFakeTime(DoorOptions& options, const std::string& when, int speed) {
   std::vector<std::string> candidates;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/usr/lib", ec)) {
@@ -266,7 +266,7 @@ bool SetFakeTime(DoorOptions& options, const std::string& when) {
   for (const auto& lib : candidates) {
     if (!fs::exists(lib, ec)) continue;
     options.env["LD_PRELOAD"] = lib;
-    options.env["FAKETIME"] = "@" + when;
+    options.env["FAKETIME"] = "@" + when + (speed > 1 ? " x" + std::to_string(speed) : "");
     return true;
   }
   return false;

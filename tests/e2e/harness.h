@@ -104,8 +104,10 @@ std::string SourceDir();
 // by preloading libfaketime into the door itself. The faketime command would
 // fork and stand between the test and the door: a hang-up or a signal would
 // reach it as well, and its exit status would stand for the door's. False
-// when libfaketime is not installed.
-bool SetFakeTime(DoorOptions& options, const std::string& when);
+// when libfaketime is not installed. `speed` above 1 runs the door's clock,
+// and every sleep and timeout it waits, that many times faster: a tune of
+// a second takes a tenth of one at 10.
+bool SetFakeTime(DoorOptions& options, const std::string& when, int speed = 1);
 
 // The sysop's monitor as the door draws it on a terminal (a local login
 // through the BBS puts it on the door's own standard output): `bytes` are
