@@ -6,13 +6,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "door/errors.h"
 #include "door/exit_door.h"
+#include "door/init_door.h"
 #include "door/state.h"
 #include "game/ratbon.h"
 #include "game/random.h"
@@ -57,6 +60,12 @@ struct Host {
   std::unique_ptr<TtyKeyboard> ttyKeyboard;
   std::unique_ptr<ProcessShell> processShell;
   int fd = -1;
+  std::function<bool()> stopShell;
+
+  void StopShellOn(std::function<bool()> stop) {
+    stopShell = std::move(stop);
+    if (processShell) processShell->StopWhen(stopShell, HangupPipeFd());
+  }
 
   void Attach(int ttyFd) {
     if (terminal || ttyFd < 0 || !isatty(ttyFd)) return;
@@ -64,6 +73,7 @@ struct Host {
     terminal = std::make_unique<SysopTerminal>(ttyFd);
     ttyKeyboard = std::make_unique<TtyKeyboard>(ttyFd);
     processShell = std::make_unique<ProcessShell>(terminal.get(), ttyFd);
+    if (stopShell) processShell->StopWhen(stopShell, HangupPipeFd());
     keyboard.inner = ttyKeyboard.get();
     shell.inner = processShell.get();
     console->SetPresenter(terminal.get());
@@ -78,17 +88,50 @@ struct Host {
   }
 };
 
-// A sysop testing the door through the BBS's local login is on the door's
-// own standard input and output.
-void OnCallerKnown(Session& s) {
-  auto* host = static_cast<Host*>(s.host);
-  if (s.caller.LocalOnly == 1 && !host->terminal) host->Attach(0);
-}
-
 void RestoreAndReraise(int sig) {
   SysopTerminal::RestoreForSignal();
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// A host may start the door with standard descriptors closed; the first
+// files the door opens would then take their numbers, and its own pipe or
+// lock file would pass for the caller's line. /dev/null stands in, and is
+// no caller's line.
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int got = open("/dev/null", O_RDWR);
+    if (got >= 0 && got != fd) {
+      dup2(got, fd);
+      close(got);
+    }
+  }
+}
+
+// The caller's line is raw for the whole run, but the BBS hands it over in
+// its own modes and a terminal can be changed behind the door's back:
+// no key the caller's terminal turns into a signal may stop or end the door.
+void IgnoreTerminalSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) sigaction(sig, &ignore, nullptr);
+}
+
+// A crash gives the sysop's terminal back even when the stack is what ran
+// out: the handler runs on a stack of its own.
+void InstallCrashHandlers() {
+  static char altStack[64 * 1024];
+  stack_t ss{};
+  ss.ss_sp = altStack;
+  ss.ss_size = sizeof altStack;
+  sigaltstack(&ss, nullptr);
+  struct sigaction crash {};
+  crash.sa_handler = RestoreAndReraise;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_ONSTACK | SA_RESETHAND;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &crash, nullptr);
 }
 
 std::string CommandTail(int argc, char** argv) {
@@ -100,23 +143,20 @@ std::string CommandTail(int argc, char** argv) {
   return tail;
 }
 
-bool Contains(const std::string& upper, const char* what) {
-  return upper.find(what) != std::string::npos;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
+  IgnoreTerminalSignals();
   InstallHangupHandlers();
   // A file-size limit (ulimit -f) set by the BBS must end a rewrite the way
   // a full disk does, with the write refused and failure 61 logged; the
   // default action of SIGXFSZ would kill the door with the caller on line.
   signal(SIGXFSZ, SIG_IGN);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, RestoreAndReraise);
+  InstallCrashHandlers();
 
   const std::string tail = CommandTail(argc, argv);
-  std::string upper = tail;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const CommandLine words = ParseCommandTail(tail, nullptr);
 
   RealClock clock;
   LocalConsole console;
@@ -124,11 +164,14 @@ int main(int argc, char** argv) {
   Host host;
   host.console = &console;
 
+  // The sysop's keys and shell come only from a terminal where the sysop
+  // certainly is: the one RATBON_CONSOLE names, or the door's own in a LOCAL
+  // run or a direct serial run (the caller is then on the serial device).
+  // Under /FD standard input is the caller's line, whatever else is said.
   int consoleFd = -1;
   if (const char* dev = std::getenv("RATBON_CONSOLE"); dev && *dev) {
     consoleFd = open(dev, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  } else if (Contains(upper, "LOCAL") || !Contains(upper, "/FD")) {
-    // No caller's line on standard input: it is the sysop's.
+  } else if (!words.fossil) {
     consoleFd = 0;
   }
   if (consoleFd >= 0) host.Attach(consoleFd);
@@ -140,8 +183,7 @@ int main(int argc, char** argv) {
 
   Session s(Platform{clock, console, host.keyboard, line, speaker, waiter, host.shell});
   s.random = &random;
-  s.host = &host;
-  s.onCallerKnown = &OnCallerKnown;
+  host.StopShellOn([&line] { return HangupRequested() || line.ComCarrierLost() != 0; });
 
   try {
     try {

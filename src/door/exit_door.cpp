@@ -110,7 +110,7 @@ void ErrorBannerScreen(Session& s, const std::string& message, int16_t waitSecon
 }
 
 void ExitDoor(Session& s, const std::string& closing) {
-  if (s.startup.CommandTail.find("LOCAL") != std::string::npos) {
+  if (s.startup.LocalRun) {
     LocalLines(s, "\r\nReturning you to DOS\r\n");
     s.platform.console.Present();
     throw DoorExit{0};

@@ -62,6 +62,19 @@ void ConfigurationError(Session& s) {
 
 }  // namespace
 
+std::vector<std::string> CommandWords(const std::string& tail) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (p < tail.size()) {
+    while (p < tail.size() && (tail[p] == ' ' || tail[p] == '\t')) ++p;
+    size_t e = p;
+    while (e < tail.size() && tail[e] != ' ' && tail[e] != '\t') ++e;
+    if (e > p) words.push_back(tail.substr(p, e - p));
+    p = e;
+  }
+  return words;
+}
+
 CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv) {
   CommandLine cl;
   cl.tail = TrimLeft(UpperCase(rawTail));
@@ -80,10 +93,23 @@ CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv) {
       cl.irq = v;
     }
   }
-  cl.fossil = t.find("/FD") != std::string::npos;
   size_t blank = t.find(' ');
   cl.configName = blank == std::string::npos ? t : t.substr(0, blank + 1);
-  cl.local = t.find("LOCAL") != std::string::npos;
+  // The words count whole, never as letters inside a path: a door installed
+  // under /usr/local is not a local run. A configuration file whose own
+  // name says LOCAL (LOCAL.CFG) still asks for one, as it did on DOS; its
+  // folders never do.
+  const std::vector<std::string> words = CommandWords(t);
+  for (const std::string& w : words) {
+    if (w == "/FD") cl.fossil = true;
+    if (w == "LOCAL") cl.local = true;
+  }
+  if (!words.empty()) {
+    const std::string& first = words.front();
+    const size_t sep = first.find_last_of("/\\:");
+    const std::string own = sep == std::string::npos ? first : first.substr(sep + 1);
+    if (own.find("LOCAL") != std::string::npos) cl.local = true;
+  }
   return cl;
 }
 
@@ -114,6 +140,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
   s.startup.CommandTail = cl.tail;
   s.startup.IrqNumber = static_cast<int16_t>(cl.irq);
   if (cl.fossil) s.startup.UseFossil = 1;
+  s.startup.LocalRun = cl.local;
 
   if (cl.local) {
     LocalMode(s);
@@ -147,8 +174,11 @@ void InitDoor(Session& s, const std::string& commandTail) {
     size_t blank = c.UserName.find(' ');
     if (blank != std::string::npos) c.FirstName = c.UserName.substr(0, blank);
   }
-  c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
-  if (s.onCallerKnown) s.onCallerKnown(s);
+  // Under /FD standard input and output are the caller's line whatever the
+  // drop file says (a host that marks telnet callers local, or a forged
+  // file, must not make the caller's keys the sysop's); the drop file's
+  // values are still held and written back as read.
+  c.LocalOnly = c.ConnectSpeed == "LOCAL" && s.startup.UseFossil != 1 ? 1 : 0;
   StatusLine(s);
   const TextScreen& scr = s.platform.console.Screen();
   s.display.CursorRow = static_cast<int16_t>(std::clamp(scr.CursorRow(), 1, 23));
@@ -163,7 +193,10 @@ void InitDoor(Session& s, const std::string& commandTail) {
 void OpenCallerLine(Session& s) {
   uint16_t io = s.startup.UseFossil == 1 ? s.startup.FossilStatus
                                          : static_cast<uint16_t>(s.startup.IrqNumber);
-  s.platform.com.ComOpen(s.caller.ComPort, io, 0, 0, 0, 3, s.startup.UseFossil);
+  // Under /FD the port number names no device (hosts without serial ports
+  // write 0 or COM0:STDIO): the line is standard input/output.
+  const int16_t port = s.startup.UseFossil == 1 ? 1 : s.caller.ComPort;
+  s.platform.com.ComOpen(port, io, 0, 0, 0, 3, s.startup.UseFossil);
   if (s.startup.UseFossil != 1) return;
   s.startup.FossilStatus = io;
   if (io != kFossilSignature) {

@@ -3,6 +3,7 @@
 // the check whether the caller's terminal answers ANSI.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace rb {
 
@@ -28,6 +29,8 @@ struct CommandLine {
   int irq = 0;
 };
 CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv);
+// The blank-separated words of a command tail.
+std::vector<std::string> CommandWords(const std::string& tail);
 
 // Replaces the first %PCBDRIVE%, %PCBDIR%, %PCBNODE%, %WCNODEID% with the
 // environment values (empty when unset).

@@ -101,6 +101,14 @@ int MsToNextSecond(Session& s) {
 
 void RefreshPort(Session& s) {
   ComLine& com = s.platform.com;
+  if (s.startup.UseFossil == 1) {
+    // The BBS's own line is never closed: closing would give back its
+    // cooked modes, where the caller's keys echo and Ctrl-C kills the door.
+    com.RecheckLine();
+    CheckCarrierEvent(s);
+    if (com.ComCarrierLost() != 0) CarrierLost(s);
+    return;
+  }
   com.SetCarrierEventArmed(false);
   com.ComClose();
   WaitSeconds(s, 2);
@@ -125,6 +133,22 @@ void SetKeyCode(Session& s, const std::string& keyText) {
 
 void CheckCarrierEvent(Session& s) {
   if (s.platform.com.TakeCarrierEvent()) CarrierLost(s);
+  // A local run has no line to lose, but a sysop's kill or its terminal's
+  // hang-up must still end it promptly.
+  if (s.caller.LocalOnly == 1 && HangupRequested()) CarrierLost(s);
+}
+
+void KeyWaitWatchdogs(Session& s, bool& statusDrawn) {
+  TimeCheck(s, s.input.LastActivity);
+  if (ClockSeconds(s) % 30 == 0) {
+    if (!statusDrawn) {
+      StatusLine(s);
+      statusDrawn = true;
+    }
+  } else {
+    statusDrawn = false;
+  }
+  if (s.caller.LocalOnly == 1) CheckCarrierEvent(s);
 }
 
 void TimeAccounting(Session& s) {
@@ -175,19 +199,8 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
   const int64_t limit = std::llabs(static_cast<int64_t>(timeOut));
 
   for (;;) {
-    TimeCheck(s, s.input.LastActivity);
-    const int32_t now = ClockSeconds(s);
-    if (now % 30 == 0) {
-      if (!statusDrawn) {
-        StatusLine(s);
-        statusDrawn = true;
-      }
-    } else {
-      statusDrawn = false;
-    }
+    KeyWaitWatchdogs(s, statusDrawn);
     std::string remote;
-    // A local run has no line to lose, but its terminal can still hang up.
-    if (s.caller.LocalOnly == 1 && HangupRequested()) CarrierLost(s);
     if (s.caller.LocalOnly != 1) {
       if (s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
       unsigned char c = s.platform.com.ComRead();

@@ -33,5 +33,9 @@ void TimeAccounting(Session& s);
 
 // Runs CarrierLost when the line signalled the carrier-lost event.
 void CheckCarrierEvent(Session& s);
+// One pass of the watchdogs every wait for a key runs: inactivity, the time
+// limit (kept current: the status line's clock redraws every half minute
+// and updates the time left), and a local run's hang-up.
+void KeyWaitWatchdogs(Session& s, bool& statusDrawn);
 
 }  // namespace rb

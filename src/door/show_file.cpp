@@ -35,8 +35,9 @@ bool StopRequested(Session& s) {
 // caller who hung up or left cannot hold the door forever.
 void WaitForStopKey(Session& s) {
   s.input.LastActivity = ClockSeconds(s);
+  bool statusDrawn = false;
   for (;;) {
-    TimeCheck(s, s.input.LastActivity);
+    KeyWaitWatchdogs(s, statusDrawn);
     if (s.caller.LocalOnly == 0 && s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
     bool gotByte = false;
     if (s.caller.LocalOnly == 0) {

@@ -77,11 +77,15 @@ struct InputState {
   std::string CrLf = "\r\n";
   int16_t ChatActive = 0;
   int16_t HelpShown = 0;
+  // A chat or a shell is on (up to the Enter that closes it): neither key
+  // starts another inside it.
+  bool SysopScreenActive = false;
 };
 
 // What start-up learned from the command line and configuration file.
 struct StartupSettings {
   int16_t UseFossil = 0;
+  bool LocalRun = false;  // LOCAL on the command line: no drop file, no BBS
   int16_t IrqNumber = 0;
   uint16_t FossilStatus = 0;
   std::string BoardName;
@@ -151,11 +155,6 @@ struct Session {
     virtual double Next() = 0;
   };
   Random* random = nullptr;
-  // Called by start-up once it knows whether a caller is on the line
-  // (LocalOnly), so the program can give the sysop's terminal to a local
-  // login that came through the BBS.
-  void (*onCallerKnown)(Session&) = nullptr;
-  void* host = nullptr;  // the program's own context for onCallerKnown
 };
 
 }  // namespace rb

@@ -39,10 +39,23 @@ void ReturnToPlace(Session& s, const CallerPlace& place) {
 
 std::string HourMinute(const LocalTime& t) { return TimeText(t).substr(0, 5); }
 
+// Held for a chat or a shell up to its closing Enter, on every way out.
+class SysopScreenGuard {
+ public:
+  explicit SysopScreenGuard(Session& s) : s_(s) { s_.input.SysopScreenActive = true; }
+  ~SysopScreenGuard() { s_.input.SysopScreenActive = false; }
+  SysopScreenGuard(const SysopScreenGuard&) = delete;
+  SysopScreenGuard& operator=(const SysopScreenGuard&) = delete;
+
+ private:
+  Session& s_;
+};
+
 }  // namespace
 
 void SysopChat(Session& s) {
-  if (s.input.ChatActive == 1) return;
+  if (s.input.ChatActive == 1 || s.input.SysopScreenActive) return;
+  SysopScreenGuard guard(s);
   TextScreen& scr = s.platform.console.Screen();
   const int16_t localDisplay = s.caller.LocalDisplay;
   s.caller.LocalDisplay = -1;
@@ -87,6 +100,8 @@ void SysopChat(Session& s) {
 // The caller's line stays open throughout, and the time in the shell
 // counts against the caller.
 void SysopShell(Session& s) {
+  if (s.input.SysopScreenActive) return;
+  SysopScreenGuard guard(s);
   CallerPlace place;
   SavePlace(s, place);
   NewLines(s, 1);

@@ -73,12 +73,14 @@ void SysopKeys(Session& s) {
     case kHome: HelpLine(s); break;
     case kF3: ToggleSwitch(s, s.caller.PrinterOn); break;
     case kF4: ToggleSwitch(s, s.caller.PageBell); break;
-    case kF5: SysopShell(s); break;
+    case kF5:
+      if (!s.input.SysopScreenActive) SysopShell(s);
+      break;
     case kF7: ToggleSwitch(s, s.caller.CallerAlarm); break;
     case kF8: ExitDoor(s, "Y");
     case kF9: LocalDisplaySwitch(s); break;
     case kF10:
-      if (s.input.ChatActive != 1) SysopChat(s);
+      if (s.input.ChatActive != 1 && !s.input.SysopScreenActive) SysopChat(s);
       break;
     case kAltX: ToggleNextFlag(s, "X"); break;
     case kAltN: ToggleNextFlag(s, "N"); break;

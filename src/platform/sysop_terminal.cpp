@@ -2,11 +2,13 @@
 // and the thin terminal edge around it (modes, writes, restoring).
 #include "platform/sysop_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 
@@ -31,7 +33,6 @@ constexpr char kHandOver[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J";
 constexpr char kTakeOver[] = "\x1b[?7l";
 constexpr char kWrapOffClear[] = "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 
-constexpr int kWriteWaitMs = 1000;  // a terminal that takes no bytes this long is gone
 constexpr int kSignalWriteWaitMs = 100;
 
 // The only process-wide state in the door's platform layer: a signal
@@ -40,6 +41,7 @@ constexpr int kSignalWriteWaitMs = 100;
 struct RestoreSlot {
   volatile sig_atomic_t active = 0;  // our modes and drawing are in force
   int fd = -1;
+  int writeFd = -1;
   bool haveModes = false;
   termios saved{};
 };
@@ -120,22 +122,42 @@ std::string RenderDiff(const TextScreen* last, const TextScreen& next) {
   return out;
 }
 
+namespace {
+
+// A descriptor of our own for the terminal, non-blocking, so that a sysop
+// terminal whose output is stopped (Scroll Lock, XOFF) or stalled never
+// holds the door: the one the door was handed is shared with the BBS and
+// the sysop's shell, whose modes it must not change. -1 when the terminal
+// cannot be opened again (the caller then writes non-blocking by toggling).
+int OpenOwnWriteFd(int fd) {
+  if (!::isatty(fd)) return -1;
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
 SysopTerminal::SysopTerminal(int fd) : fd_(fd) {
   static bool hooked = false;
   if (!hooked) {
     std::atexit(&SysopTerminal::RestoreForSignal);
     hooked = true;
   }
+  ownWriteFd_ = OpenOwnWriteFd(fd);
   g_slot.active = 0;
   g_slot.fd = fd;
+  g_slot.writeFd = ownWriteFd_ >= 0 ? ownWriteFd_ : fd;
   g_slot.haveModes = ::tcgetattr(fd, &g_slot.saved) == 0;
   EnterRaw();
 }
 
 SysopTerminal::~SysopTerminal() {
-  if (g_slot.fd != fd_) return;
-  RestoreForSignal();
-  g_slot.fd = -1;
+  if (g_slot.fd == fd_) {
+    RestoreForSignal();
+    g_slot.fd = g_slot.writeFd = -1;
+  }
+  if (ownWriteFd_ >= 0) ::close(ownWriteFd_);
 }
 
 void SysopTerminal::EnterRaw() {
@@ -151,7 +173,8 @@ void SysopTerminal::EnterRaw() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    ::tcsetattr(fd_, TCSADRAIN, &raw);
+    // TCSANOW: waiting for output to drain would wait on a stopped terminal.
+    ::tcsetattr(fd_, TCSANOW, &raw);
   }
   g_slot.active = 1;
   Write(kTakeOver);
@@ -159,11 +182,43 @@ void SysopTerminal::EnterRaw() {
 
 void SysopTerminal::Write(std::string_view bytes) {
   if (broken_) return;
-  if (!WriteAll(fd_, bytes.data(), bytes.size(), kWriteWaitMs)) broken_ = true;
+  const int fd = ownWriteFd_ >= 0 ? ownWriteFd_ : fd_;
+  int flags = -1;
+  if (ownWriteFd_ < 0) {
+    flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // What the terminal cannot take now is dropped; the next picture it
+    // takes is drawn whole.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      stale_ = true;
+    } else {
+      broken_ = true;
+    }
+    break;
+  }
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
+}
+
+bool SysopTerminal::Writable() const {
+  pollfd p{ownWriteFd_ >= 0 ? ownWriteFd_ : fd_, POLLOUT, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
 }
 
 void SysopTerminal::Present(const TextScreen& screen) {
   if (suspended_ || broken_) return;
+  if (stale_) {
+    if (!Writable()) return;
+    stale_ = false;
+    last_.reset();
+  }
   const std::string out = RenderDiff(last_ ? &*last_ : nullptr, screen);
   if (!out.empty()) Write(out);
   last_ = screen;
@@ -178,7 +233,7 @@ void SysopTerminal::Suspend() {
   suspended_ = true;
   g_slot.active = 0;
   Write(kHandOver);
-  if (g_slot.haveModes) ::tcsetattr(fd_, TCSADRAIN, &g_slot.saved);
+  if (g_slot.haveModes) ::tcsetattr(fd_, TCSANOW, &g_slot.saved);
 }
 
 void SysopTerminal::Resume() {
@@ -191,7 +246,7 @@ void SysopTerminal::Resume() {
 void SysopTerminal::RestoreForSignal() {
   if (g_slot.active == 0) return;
   g_slot.active = 0;
-  WriteAll(g_slot.fd, kLeave, sizeof kLeave - 1, kSignalWriteWaitMs);
+  WriteAll(g_slot.writeFd, kLeave, sizeof kLeave - 1, kSignalWriteWaitMs);
   if (g_slot.haveModes) ::tcsetattr(g_slot.fd, TCSANOW, &g_slot.saved);
 }
 

@@ -54,11 +54,15 @@ class SysopTerminal : public ScreenPresenter {
 
  private:
   void EnterRaw();
+  // Never waits: what the terminal cannot take now is dropped (stale_).
   void Write(std::string_view bytes);
+  bool Writable() const;
 
   int fd_;
+  int ownWriteFd_ = -1;
   bool suspended_ = false;
   bool broken_ = false;
+  bool stale_ = false;  // output was dropped: the next Present draws whole
   std::optional<TextScreen> last_;
 };
 

@@ -33,6 +33,9 @@ class ComLine {
   virtual void Flush() = 0;
   // Readable when received data (or a hang-up) may be waiting; -1 none.
   virtual int PollFd() const { return -1; }
+  // The refresh of a line that cannot be closed and reopened: check it and
+  // put its modes right again, keeping the call and what was received.
+  virtual void RecheckLine() {}
 
   // The carrier-lost event: armed after ComOpen; when ComSend or
   // ComDataWaiting finds the carrier down while armed, the event fires once.
@@ -92,6 +95,7 @@ class FakeComLine : public ComLine {
     sent.append(text);
   }
   void Flush() override {}
+  void RecheckLine() override { ++rechecks; }
 
   void Type(std::string_view s) { input.insert(input.end(), s.begin(), s.end()); }
   bool IsOpen() const { return open_; }
@@ -102,6 +106,7 @@ class FakeComLine : public ComLine {
   uint16_t fossilAnswer = kFossilSignature;
   int opens = 0;
   int closes = 0;
+  int rechecks = 0;
 
  private:
   bool open_ = false;

@@ -24,7 +24,9 @@ bool LineFdUsable(int fd, bool forInput) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
   const mode_t m = st.st_mode;
-  if (!(S_ISCHR(m) || S_ISSOCK(m) || S_ISFIFO(m) || S_ISREG(m))) return false;
+  // Of character devices only a terminal carries a caller: /dev/null is
+  // what a host's closed standard input becomes.
+  if (!((S_ISCHR(m) && isatty(fd)) || S_ISSOCK(m) || S_ISFIFO(m) || S_ISREG(m))) return false;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return false;
   const int access = flags & O_ACCMODE;
@@ -56,6 +58,20 @@ void StdioLine::ComClose() {
   FlushBeforeClose();
   RestoreModes();
   Detach();
+}
+
+void StdioLine::RecheckLine() {
+  if (!IsOpen()) return;
+  if (!LineFdUsable(inputFd_, true) || !LineFdUsable(outputFd_, false)) {
+    ComCarrierLost();
+    return;
+  }
+  if (inputModes_.fd >= 0) ApplyTtyModes(inputFd_, RawLineModes(inputModes_.modes));
+  if (outputModes_.fd >= 0) {
+    termios t = outputModes_.modes;
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ApplyTtyModes(outputFd_, t);
+  }
 }
 
 void StdioLine::EnterRawModes() {

@@ -11,8 +11,8 @@
 namespace rb {
 
 // True when `fd` can serve as the line's input (or output): it is open, of a
-// kind a line can be (terminal or other character device, socket, pipe,
-// regular file) and open for that direction.
+// kind a line can be (terminal, socket, pipe, regular file) and open for
+// that direction.
 bool LineFdUsable(int fd, bool forInput);
 
 class StdioLine : public FdLine {
@@ -28,6 +28,11 @@ class StdioLine : public FdLine {
   void ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity, int32_t speed,
                int16_t flow, int16_t useFossil) override;
   void ComClose() override;
+  // The port refresh: nothing is closed (standard input/output cannot be
+  // reopened, and giving the BBS's modes back would hand the caller an
+  // echoing, signal-raising line); the line is checked again and raw mode
+  // applied once more, in case something else on the terminal changed it.
+  void RecheckLine() override;
 
  private:
   struct SavedModes {

@@ -73,6 +73,13 @@ void SystemComLine::Flush() {
   EndCall();
 }
 
+void SystemComLine::RecheckLine() {
+  if (!active_) return;
+  BeginCall();
+  active_->RecheckLine();
+  EndCall();
+}
+
 int SystemComLine::PollFd() const { return active_ ? active_->PollFd() : -1; }
 
 }  // namespace rb

@@ -21,6 +21,7 @@ class SystemComLine : public ComLine {
   int16_t ComCarrierLost() override;
   void ComSend(std::string_view text) override;
   void Flush() override;
+  void RecheckLine() override;
   int PollFd() const override;
 
   // Tests: which backend the last ComOpen chose (nullptr before any).

@@ -133,6 +133,15 @@ TEST_F(GetInputTest, TimeLimitTwoMinutesStaysOneEnds) {
   EXPECT_NE(ts.TakeSent().find("Sorry, but your time has expired!"), std::string::npos);
 }
 
+TEST_F(GetInputTest, PortRefreshOnTheBbsLineClosesNothing) {
+  ts.s.startup.UseFossil = 1;
+  ts.TypeAt(70, "k");
+  ASSERT_FALSE(Run(1, 0, 1, 0));
+  EXPECT_GE(ts.com.rechecks, 1);
+  EXPECT_EQ(ts.com.closes, 0);
+  EXPECT_TRUE(ts.com.CarrierEventArmed());
+}
+
 TEST_F(GetInputTest, PortRefreshAtFiftySecondsIdleKeepsTheCaller) {
   ts.TypeAt(70, "k");
   ASSERT_FALSE(Run(1, 0, 1, 0));

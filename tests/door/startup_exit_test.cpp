@@ -52,7 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"door.cfg /%IRQ%", "7", "DOOR.CFG", false, false, 7},
                       TailCase{"door.cfg /%irq%", nullptr, "DOOR.CFG", false, false, 0},
                       TailCase{"door.cfg /12", nullptr, "DOOR.CFG", false, false, 12},
-                      TailCase{"", nullptr, "", false, false, 0}));
+                      TailCase{"", nullptr, "", false, false, 0},
+                      // Whole words only; folders never say LOCAL, the file's own name may.
+                      TailCase{"/usr/local/bbs/node1.cfg /FD", nullptr,
+                               "/USR/LOCAL/BBS/NODE1.CFG", false, true, 0},
+                      TailCase{"/srv/bbs/local.cfg", nullptr, "/SRV/BBS/LOCAL.CFG", true, false, 0},
+                      TailCase{"c:\\local\\door.cfg /fd", nullptr, "C:\\LOCAL\\DOOR.CFG", false,
+                               true, 0},
+                      TailCase{"door.cfg /FDX LOCALS", nullptr, "DOOR.CFG", false, false, 0},
+                      TailCase{"/fd/door.cfg", nullptr, "/FD/DOOR.CFG", false, false, 0}));
 
 TEST(Placeholders, ExpandFirstOccurrenceEachUnsetIsEmpty) {
   setenv("PCBDRIVE", "C:", 1);
@@ -91,6 +99,7 @@ TEST(ExitDoor, LocalSwitchWritesNothingBack) {
   InFolder f;
   TestSession ts;
   ts.s.startup.CommandTail = "LOCAL";
+  ts.s.startup.LocalRun = true;
   ts.s.caller.DropFileType = 3;
   EXPECT_THROW(ExitDoor(ts.s, "Y"), DoorExit);
   EXPECT_FALSE(std::filesystem::exists("DOOR.SYS"));

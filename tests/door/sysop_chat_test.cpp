@@ -134,6 +134,26 @@ TEST_F(SysopChatTest, LocalDisplayOffComesBackOffAndBlank) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(ts.ScreenText(row), std::string(80, ' ')) << row;
 }
 
+// The Enter that closes a chat reads keys like any prompt: F10 or F5 there
+// used to open a chat inside the chat, deeper with every press, until the
+// stack ran out.
+TEST_F(SysopChatTest, NoChatOrShellStartsInsideTheClosingPrompt) {
+  ts.KeyAt(1, kF10);
+  ts.KeyAt(2, "\x1b");
+  for (int i = 0; i < 50; ++i) ts.KeyAt(3 + i * 0.01, i % 2 ? kF5 : kF10);
+  ts.TypeAt(5, "\r");
+  WaitForBet(6);
+  EXPECT_EQ(s.input.InputText, "B");
+  size_t chats = 0;
+  for (size_t p = ts.com.sent.find("Sysop CHAT active"); p != std::string::npos;
+       p = ts.com.sent.find("Sysop CHAT active", p + 1)) {
+    ++chats;
+  }
+  EXPECT_EQ(chats, 1u);
+  EXPECT_EQ(ts.com.sent.find("Sysop has exited"), std::string::npos);
+  EXPECT_FALSE(s.input.SysopScreenActive);
+}
+
 // A shell that reports what the world looked like while it ran.
 class RecordingShell : public ShellRunner {
  public:

@@ -91,6 +91,12 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
     dup2(devnull, 2);
     if (slave > 2) close(slave);
     close(master_);
+    if (!o.stdinPath.empty()) {
+      const int in = open(o.stdinPath.c_str(), O_RDONLY);
+      if (in < 0 || dup2(in, 0) < 0) _exit(124);
+      if (in > 0) close(in);
+    }
+    if (o.closeStdin) close(0);
     if (!o.folder.empty() && chdir(o.folder.c_str()) != 0) _exit(126);
     if (o.fileSizeLimit >= 0) {
       struct rlimit lim{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
@@ -106,6 +112,11 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
   }
   close(slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+std::string DoorRun::LinePath() const {
+  const char* name = master_ >= 0 ? ptsname(master_) : nullptr;
+  return name ? name : "";
 }
 
 DoorRun::~DoorRun() {

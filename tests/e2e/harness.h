@@ -40,6 +40,8 @@ struct DoorOptions {
   bool answerCursorRequest = true;          // reply to ESC [6n like a terminal
   std::vector<std::string> wrapper;         // e.g. {"faketime", "2026-12-14 10:00:00"}
   long fileSizeLimit = -1;                  // RLIMIT_FSIZE in bytes for the door; -1: none
+  bool closeStdin = false;                  // started as `ratbon ... <&-`
+  std::string stdinPath;                    // standard input from this file instead of the line
 };
 
 class DoorRun {
@@ -74,6 +76,9 @@ class DoorRun {
   int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   bool Running();
   pid_t pid() const { return pid_; }
+  // The device name of the door's side of the line (/dev/pts/N), to look
+  // at its terminal modes as the door left them.
+  std::string LinePath() const;
 
   // The caller's screen as rendered from what was received.
   const TextScreen& Screen() const { return screen_; }

@@ -334,6 +334,13 @@ int WriteOnlyInput(LinePair&, std::vector<int>& owned) {
   return p[1];
 }
 int NegativeInput(LinePair&, std::vector<int>&) { return -1; }
+// What a host's closed standard input becomes: a character device that is
+// no terminal carries no caller.
+int DevNullInput(LinePair&, std::vector<int>& owned) {
+  int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  owned.push_back(fd);
+  return fd;
+}
 
 class FossilStatus : public ::testing::TestWithParam<FossilCase> {};
 
@@ -366,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FossilStatus,
                                            FossilCase{"ClosedFd", ClosedInput, false},
                                            FossilCase{"Directory", DirectoryInput, false},
                                            FossilCase{"WriteOnly", WriteOnlyInput, false},
-                                           FossilCase{"Negative", NegativeInput, false}),
+                                           FossilCase{"Negative", NegativeInput, false},
+                                           FossilCase{"DevNull", DevNullInput, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FossilStatusDirect, WithoutFossilIoIsLeftAlone) {
