@@ -1,6 +1,8 @@
 // Byte-level field access for the PCBoard records (see pcboard_fields.h).
 #include "dropfile/pcboard_fields.h"
 
+#include <algorithm>
+
 #include "door/numbers.h"
 
 namespace rb::pcb {
@@ -30,11 +32,15 @@ void PutInt16(Bytes& b, size_t off, int32_t v) {
 }
 
 std::string GetRaw(ByteView b, size_t off, size_t n) {
-  if (!Inside(b.size(), off, n)) return std::string(n, '\0');
-  return std::string(reinterpret_cast<const char*>(b.data() + off), n);
+  if (off >= b.size()) return "";
+  return std::string(reinterpret_cast<const char*>(b.data() + off), std::min(n, b.size() - off));
 }
 
-std::string GetText(ByteView b, size_t off, size_t n) { return TrimBlanks(GetRaw(b, off, n)); }
+std::string GetText(ByteView b, size_t off, size_t n) {
+  std::string s = GetRaw(b, off, n);
+  std::replace(s.begin(), s.end(), '\0', ' ');
+  return TrimBlanks(s);
+}
 
 void PutText(Bytes& b, size_t off, size_t n, std::string_view text) {
   if (!Inside(b.size(), off, n)) return;
@@ -43,12 +49,16 @@ void PutText(Bytes& b, size_t off, size_t n, std::string_view text) {
   }
 }
 
-std::string GetNulText(ByteView b, size_t off, size_t n) {
-  std::string s = GetRaw(b, off, n);
-  for (char& c : s) {
-    if (c == '\0') c = ' ';
+void PutFieldText(Bytes& b, size_t off, size_t n, std::string_view text) {
+  if (!Inside(b.size(), off, n) || n == 0) return;
+  const uint8_t pad = b[off + n - 1] == 0 ? 0 : ' ';
+  for (size_t i = 0; i < n; ++i) {
+    b[off + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : pad;
   }
-  return TrimBlanks(s);
+}
+
+void PutChangedText(Bytes& b, size_t off, size_t n, std::string_view text) {
+  if (GetText(b, off, n) != text) PutFieldText(b, off, n, text);
 }
 
 std::string GetAliasText(ByteView b, size_t off, size_t n) {
@@ -72,6 +82,10 @@ void PutNulText(Bytes& b, size_t off, size_t n, std::string_view text) {
 bool GetFlag2(ByteView b, size_t off) { return GetRaw(b, off, 2) == "-1"; }
 
 void PutFlag2(Bytes& b, size_t off, bool on) { PutText(b, off, 2, on ? "-1" : " 0"); }
+
+void PutChangedFlag2(Bytes& b, size_t off, bool on) {
+  if (GetFlag2(b, off) != on) PutFlag2(b, off, on);
+}
 
 std::string Mid(std::string_view s, size_t start, size_t n) {
   if (start == 0 || start > s.size()) return "";

@@ -37,8 +37,7 @@ constexpr int kReadDat = 60;         // PCBOARD.DAT, both readers
 constexpr int kReadUser = 70;        // ReadPcBoardSys: user file
 constexpr int kUsersReadSys = 80;    // ReadUsersSys: PCBOARD.SYS
 constexpr int kUsersReadUser = 100;  // ReadUsersSys: user file
-constexpr int kUsersShort = 110;     // ReadUsersSys: USERS.SYS, short layout
-constexpr int kUsersLong = 112;      // ReadUsersSys: USERS.SYS, long layout
+constexpr int kUsersShort = 110;     // ReadUsersSys: USERS.SYS, too short
 constexpr int kWriteUser = 9920;     // WritePcBoardSys: user file
 constexpr int kWriteSys = 9921;      // WritePcBoardSys: PCBOARD.SYS
 constexpr int kUsersWriteUser = 9923;  // WriteUsersSys: user file
@@ -77,8 +76,9 @@ void ParseUserRecord(std::span<const uint8_t> userFile, int16_t type, CallerReco
                      PcBoardHeld& h, int location);
 
 // USERS.SYS in the layout its version word chooses. Failure 62 at 110 when
-// shorter than the short layout, at 112 when a long-layout version is
-// shorter than the long one.
+// shorter than the short layout. A long-layout version on a shorter file
+// is read as far as the file goes: the fields past its end (the alias)
+// read as empty.
 void ParseUsersSys(std::span<const uint8_t> file, CallerRecord& c, PcBoardHeld& h);
 
 // Record 1 of PCBOARD.SYS with the door's fields put back, followed by
@@ -100,10 +100,11 @@ std::vector<uint8_t> SpliceUserRecord(std::span<const uint8_t> userFile,
                                       std::span<const uint8_t> record, int16_t recordNumber,
                                       int location);
 
-// USERS.SYS, in the layout it was read with, with the door's fields put
-// back. `sysopTimeAdjust` is the minutes the sysop took away (negative
-// when given); `clockHhMm` is the current time as "HH:MM". Failure 5 at
-// the layout's location when no record is held.
+// USERS.SYS, in the layout it was read with and at the length it was
+// read, with the door's fields put back (none lies past its end).
+// `sysopTimeAdjust` is the minutes the sysop took away (negative when
+// given); `clockHhMm` is the current time as "HH:MM", padded the way the
+// field was. Failure 5 at the layout's location when no record is held.
 std::vector<uint8_t> PatchUsersSys(const PcBoardHeld& h, const CallerRecord& c,
                                    int16_t sysopTimeAdjust, std::string_view clockHhMm);
 

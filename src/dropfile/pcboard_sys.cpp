@@ -37,6 +37,15 @@ constexpr size_t kComPort = 125;      // character: serial port digit
 
 int16_t Flag(bool on) { return on ? -1 : 0; }
 
+// The port is a digit ("2" for COM2); some hosts store the number itself
+// as a byte (2). A control byte cannot be a digit, so it is taken as that
+// number; anything else is read as a digit, a non-digit giving 0.
+int16_t ComPortOf(ByteView r) {
+  const uint8_t b = GetByte(r, kComPort);
+  if (b < ' ') return b;
+  return static_cast<int16_t>(RoundClamped(LenientValue(GetRaw(r, kComPort, 1))));
+}
+
 }  // namespace
 
 bool ParsePcBoardSys(std::span<const uint8_t> file, int16_t type, CallerRecord& c, PcBoardHeld& h,
@@ -66,7 +75,7 @@ bool ParsePcBoardSys(std::span<const uint8_t> file, int16_t type, CallerRecord& 
   h.downloadBytes = int32_t{GetInt16(r, kDownloadKb)} * 1024;
   c.EntryTimeLeft = GetInt16(r, kMinutesLeft);
   c.NodeNumber = GetByte(r, kNode);
-  c.ComPort = static_cast<int16_t>(RoundClamped(LenientValue(GetRaw(r, kComPort, 1))));
+  c.ComPort = ComPortOf(r);
   if (type == kTypePcBoardSys) {
     c.UserName = GetText(r, kFullName, 25);
     c.MinutesOnline = GetInt16(r, kMinutesUsed);
@@ -100,17 +109,23 @@ std::string PcBoardDatUserFile(const std::vector<std::string>& lines) {
 std::vector<uint8_t> PatchPcBoardSys(const PcBoardHeld& h, const CallerRecord& c,
                                      int16_t timeLeft, int16_t type, int location) {
   if (h.sysFile.size() < kSysRecordSize) throw RunError(fail::kIllegalFunctionCall, location);
+  // Switches and texts go in only where their value changed: what the
+  // sysop left alone comes back in the host's own bytes.
   Bytes out = h.sysFile;
-  PutFlag2(out, kDisplay, c.LocalDisplay != 0);
-  PutFlag2(out, kPrinter, c.PrinterOn != 0);
-  PutFlag2(out, kPageBell, c.PageBell != 0);
-  PutFlag2(out, kAlarm, c.CallerAlarm != 0);
-  PutText(out, kSysopNext, 1, c.SysopNextFlag);
-  PutText(out, kGraphics, 1, h.graphics);
+  PutChangedFlag2(out, kDisplay, c.LocalDisplay != 0);
+  PutChangedFlag2(out, kPrinter, c.PrinterOn != 0);
+  PutChangedFlag2(out, kPageBell, c.PageBell != 0);
+  PutChangedFlag2(out, kAlarm, c.CallerAlarm != 0);
+  PutChangedText(out, kSysopNext, 1, c.SysopNextFlag);
+  // The graphics text is "Y" or "N"; a byte that reads the same way ("N",
+  // "y", a blank or a NUL for no graphics) stays.
+  if ((GetByte(out, kGraphics) == 'Y') != (h.graphics == "Y")) {
+    PutText(out, kGraphics, 1, h.graphics);
+  }
   PutInt16(out, kMinutesUsed, c.MinutesOnline);
   // The allowance went in as KB x 1024 and comes back as whole KB.
   PutInt16(out, kDownloadKb, h.downloadBytes / 1024);
-  if (type == kTypePcBoardSys) PutText(out, kText80, 4, h.sysText80);
+  if (type == kTypePcBoardSys) PutChangedText(out, kText80, 4, h.sysText80);
   PutInt16(out, kMinutesLeft, timeLeft);
   return out;
 }

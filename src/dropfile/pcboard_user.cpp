@@ -37,6 +37,12 @@ constexpr int32_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273
 
 int64_t NumberOf(std::string_view text) { return RoundClamped(LenientValue(text)); }
 
+// The record's date of last call, YYMMDD, as the door shows it: MM-DD-YY.
+std::string LastCallOf(pcb::ByteView r) {
+  std::string last = pcb::GetText(r, kLastCall, 6);
+  return pcb::Mid(last, 3, 2) + "-" + pcb::Mid(last, 5, 2) + "-" + pcb::Mid(last, 1, 2);
+}
+
 }  // namespace
 
 int32_t JulianDate(int year, int month, int day) {
@@ -63,8 +69,7 @@ void ParseUserRecord(std::span<const uint8_t> userFile, int16_t type, CallerReco
   ByteView r = userFile.subspan(start, kUserRecordSize);
   h.userRecord.assign(r.begin(), r.end());
 
-  std::string last = GetText(r, kLastCall, 6);  // YYMMDD
-  c.LastCallDate = Mid(last, 3, 2) + "-" + Mid(last, 5, 2) + "-" + Mid(last, 1, 2);
+  c.LastCallDate = LastCallOf(r);
   h.newFilesScanDate = GetText(r, kNewFiles, 6);
   h.expiryDate = GetText(r, kExpiry, 6);
   if (type != kTypePcBoardSys) return;
@@ -90,23 +95,29 @@ std::vector<uint8_t> PatchUserRecord(const PcBoardHeld& h, const CallerRecord& c
     throw RunError(fail::kIllegalFunctionCall, location);
   }
   if (h.userRecord.size() != kUserRecordSize) throw RunError(fail::kIllegalFunctionCall, location);
+  // Texts go in only where they differ from what the record says: the
+  // user file is the BBS's own, and a field the door did not change keeps
+  // the bytes the BBS wrote (NUL padding, a leading blank).
   Bytes out = h.userRecord;
-  PutText(out, kCity, 24, h.city);
-  PutText(out, kDataPhone, 13, h.dataPhone);
-  PutText(out, kHomePhone, 13, h.homePhone);
-  // "MM-DD-YY" back to YYMMDD.
+  PutChangedText(out, kCity, 24, h.city);
+  PutChangedText(out, kDataPhone, 13, h.dataPhone);
+  PutChangedText(out, kHomePhone, 13, h.homePhone);
+  // "MM-DD-YY" back to YYMMDD. A date the door still holds as read stays
+  // as it was, so a blank one (a caller's first call) is not made "--".
   const std::string& d = c.LastCallDate;
-  PutText(out, kLastCall, 6, Mid(d, 7, 2) + Mid(d, 1, 2) + Mid(d, 4, 2));
-  PutText(out, kExpert, 1, h.expertMode);
-  PutText(out, kProtocol, 1, h.protocol);
-  PutText(out, kNewFiles, 6, h.newFilesScanDate);
+  if (d != LastCallOf(out)) {
+    PutFieldText(out, kLastCall, 6, Mid(d, 7, 2) + Mid(d, 1, 2) + Mid(d, 4, 2));
+  }
+  PutChangedText(out, kExpert, 1, h.expertMode);
+  PutChangedText(out, kProtocol, 1, h.protocol);
+  PutChangedText(out, kNewFiles, 6, h.newFilesScanDate);
   PutByte(out, kSecurity, static_cast<uint8_t>(c.SecurityLevel));
   PutInt16(out, kTimesOn, c.TimesOn);
   PutByte(out, kPageLength, h.pageLength);
   PutInt16(out, kUploads, c.Uploads);  // low 16 bits: the field holds no more
   PutInt16(out, kDownloads, c.Downloads);
-  PutText(out, kComment, 30, h.comment);
-  PutText(out, kExpiry, 6, h.expiryDate);
+  PutChangedText(out, kComment, 30, h.comment);
+  PutChangedText(out, kExpiry, 6, h.expiryDate);
   return out;
 }
 

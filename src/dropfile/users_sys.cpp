@@ -1,6 +1,9 @@
 // USERS.SYS, the caller's user record as PCBoard hands it to doors that
 // run through it: one record, 258 bytes before version 1500 and 285 bytes
-// (with the alias) from 1500 on. Parse and patch.
+// (with the alias) from 1500 on. Some hosts state a long-layout version on
+// a file of the short layout's length; what is there is read, the rest
+// reads as empty, and the file goes back at the length it came. Parse and
+// patch.
 #include <algorithm>
 #include <cstdint>
 
@@ -51,15 +54,12 @@ std::string AliasOf(ByteView r) {
 void ParseUsersSys(std::span<const uint8_t> file, CallerRecord& c, PcBoardHeld& h) {
   if (file.size() < kUsersSysShort) throw RunError(fail::kInputPastEnd, loc::kUsersShort);
   bool longLayout = IsLongVersion(GetInt16(file, kVersion));
-  if (longLayout && file.size() < kUsersSysLong) {
-    throw RunError(fail::kInputPastEnd, loc::kUsersLong);
-  }
   h.usersFile.assign(file.begin(), file.end());
   h.usersLongLayout = longLayout;
-  ByteView r = file.first(longLayout ? kUsersSysLong : kUsersSysShort);
+  ByteView r = file.first(std::min(file.size(), longLayout ? kUsersSysLong : kUsersSysShort));
 
-  c.UserName = GetNulText(r, kName, 26);
-  h.city = GetNulText(r, kCity, 25);
+  c.UserName = GetText(r, kName, 26);
+  h.city = GetText(r, kCity, 25);
   h.dataPhone = GetText(r, kDataPhone, 14);
   h.homePhone = GetText(r, kHomePhone, 14);
   h.expertMode = GetByte(r, kExpert) == 1 ? "Y" : "N";
@@ -69,19 +69,18 @@ void ParseUsersSys(std::span<const uint8_t> file, CallerRecord& c, PcBoardHeld& 
   h.pageLength = GetByte(r, kPageLength);
   c.Uploads = GetInt16(r, kUploads);
   c.Downloads = GetInt16(r, kDownloads);
-  h.comment = GetNulText(r, kComment, 31);
+  h.comment = GetText(r, kComment, 31);
   h.minutesUsed = GetInt16(r, kMinutesUsed);
   h.alias = longLayout ? AliasOf(r) : "";
 }
 
 std::vector<uint8_t> PatchUsersSys(const PcBoardHeld& h, const CallerRecord& c,
                                    int16_t sysopTimeAdjust, std::string_view clockHhMm) {
-  size_t size = h.usersLongLayout ? kUsersSysLong : kUsersSysShort;
   int location = h.usersLongLayout ? loc::kUsersWriteLong : loc::kUsersWriteShort;
-  if (h.usersFile.size() < size) throw RunError(fail::kIllegalFunctionCall, location);
+  if (h.usersFile.size() < kUsersSysShort) throw RunError(fail::kIllegalFunctionCall, location);
   Bytes out = h.usersFile;
   PutByte(out, kUpdated, 1);
-  PutText(out, kLastTime, 6, clockHhMm);
+  PutFieldText(out, kLastTime, 6, clockHhMm);
   PutText(out, kProtocol, 1, h.protocol);
   PutInt16(out, kSecurity, c.SecurityLevel);  // low 16 bits
   PutByte(out, kPageLength, h.pageLength);

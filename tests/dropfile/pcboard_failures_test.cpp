@@ -69,8 +69,8 @@ const FailCase kFailCases[] = {
     {"UsersSysMissing", Without("USERS.SYS"), "USERS.SYS", 53, 110},
     {"UsersSysShorterThanShortLayout", With("USERS.SYS", UsersSysImage(1000, 257).bytes),
      "USERS.SYS", 62, 110},
-    {"UsersSysLongVersionInShortFile", With("USERS.SYS", UsersSysImage(1500, 284).bytes),
-     "USERS.SYS", 62, 112},
+    {"UsersSysLongVersionShorterThanShortLayout",
+     With("USERS.SYS", UsersSysImage(1500, 257).bytes), "USERS.SYS", 62, 110},
 };
 
 class PcBoardReadFailure : public PcBoardFilesTest,

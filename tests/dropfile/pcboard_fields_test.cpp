@@ -3,6 +3,7 @@
 // parsers fed odd bytes directly.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/errors.h"
@@ -52,10 +53,77 @@ TEST(JulianDateExpiry, TakesYymmddAndBlankIsZero) {
   EXPECT_EQ(pcb::ExpiryJulian("99"), 36159);  // year only
 }
 
-TEST(PcBoardFields, NulPaddedTextTurnsNulsIntoBlanks) {
-  EXPECT_EQ(pcb::GetNulText(B(std::string("JANE\0ROE\0\0\0", 11)), 0, 11), "JANE ROE");
-  EXPECT_EQ(pcb::GetNulText(B(std::string("\0\0 X \0", 6)), 0, 6), "X");
-  EXPECT_EQ(pcb::GetNulText(B(std::string(5, '\0')), 0, 5), "");
+TEST(PcBoardFields, TextTakesNulsAsPadding) {
+  EXPECT_EQ(pcb::GetText(B(std::string("JANE\0ROE\0\0\0", 11)), 0, 11), "JANE ROE");
+  EXPECT_EQ(pcb::GetText(B(std::string("\0\0 X \0", 6)), 0, 6), "X");
+  EXPECT_EQ(pcb::GetText(B(std::string(5, '\0')), 0, 5), "");
+  EXPECT_EQ(pcb::GetText(B("  JOHN DOE   "), 0, 13), "JOHN DOE");
+}
+
+TEST(PcBoardFields, FieldPastTheEndReadsAsWhatIsThere) {
+  const pcb::Bytes b = B("ABCDEF");
+  EXPECT_EQ(pcb::GetRaw(b, 4, 5), "EF");
+  EXPECT_EQ(pcb::GetText(b, 4, 5), "EF");
+  EXPECT_EQ(pcb::GetText(b, 6, 5), "");
+  EXPECT_EQ(pcb::GetText(b, 60, 5), "");
+  EXPECT_EQ(pcb::GetInt16(b, 5), 0);
+  EXPECT_EQ(pcb::GetAliasText(b, 3, 26), "DEF");
+  pcb::Bytes w = b;
+  pcb::PutFieldText(w, 4, 5, "XYZ");  // would run past the end: not written
+  pcb::PutInt16(w, 5, 7);
+  EXPECT_EQ(std::string(w.begin(), w.end()), "ABCDEF");
+}
+
+struct PutCase {
+  const char* name;
+  std::string field;  // the field's bytes as the host wrote them
+  std::string text;   // the value the door holds at the end
+  std::string want;   // the field's bytes written back
+};
+
+void PrintTo(const PutCase& k, std::ostream* os) { *os << k.name; }
+
+class PcBoardPutChangedText : public ::testing::TestWithParam<PutCase> {};
+
+TEST_P(PcBoardPutChangedText, KeepsTheHostsBytesUnlessTheValueChanged) {
+  const PutCase& k = GetParam();
+  pcb::Bytes b = B("<" + k.field + ">");
+  pcb::PutChangedText(b, 1, k.field.size(), k.text);
+  EXPECT_EQ(std::string(b.begin(), b.end()), "<" + k.want + ">");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PcBoardPutChangedText,
+    ::testing::Values(
+        PutCase{"NulPaddedUnchanged", std::string("X1\0\0", 4), "X1", std::string("X1\0\0", 4)},
+        PutCase{"LeadingBlankUnchanged", " 7  ", "7", " 7  "},
+        PutCase{"NulsInsideUnchanged", std::string("A\0B\0", 4), "A B", std::string("A\0B\0", 4)},
+        PutCase{"AllNulsStayEmpty", std::string(3, '\0'), "", std::string(3, '\0')},
+        PutCase{"BlankPaddedChanged", "N    ", "XY", "XY   "},
+        PutCase{"NulPaddedChangedKeepsNulPadding", std::string("N\0\0\0", 4), "XY",
+                std::string("XY\0\0", 4)},
+        PutCase{"FullFieldChangedPadsWithBlanks", "ABCD", "X", "X   "},
+        PutCase{"ChangedIsCut", "    ", "TOOLONG", "TOOL"},
+        PutCase{"ClearedOneByte", "X", "", " "},
+        PutCase{"ClearedOneNulByteStays", std::string(1, '\0'), "", std::string(1, '\0')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PcBoardFields, FlagIsRewrittenOnlyWhenItsValueChanged) {
+  struct {
+    std::string bytes;
+    bool on;
+    std::string want;
+  } cases[] = {{std::string(2, '\0'), false, std::string(2, '\0')},
+               {"0 ", false, "0 "},
+               {" 0", false, " 0"},
+               {"-1", true, "-1"},
+               {std::string(2, '\0'), true, "-1"},
+               {"-1", false, " 0"}};
+  for (const auto& k : cases) {
+    pcb::Bytes b = B(k.bytes);
+    pcb::PutChangedFlag2(b, 0, k.on);
+    EXPECT_EQ(std::string(b.begin(), b.end()), k.want) << k.bytes << " -> " << k.on;
+  }
 }
 
 TEST(PcBoardFields, AliasTrimsAfterEachNul) {

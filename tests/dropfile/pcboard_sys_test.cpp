@@ -47,9 +47,11 @@ const SysCase kSysCases[] = {
     {"LocalLoginBlankSysopNext", "Local", " ", " 0", "N", "X1", 40, 0,  //
      "LOCAL", "", 0, 0, 40960,                                         //
      nullptr, " ", "N", "X1  "},
+    // A graphics byte that reads as no graphics and a held text with a
+    // leading blank: neither value changes, so both bytes stay.
     {"LongFileKeepsTail", "14400", "X", "-1", "y", " 7", 0, 2048,  //
      "14400", "X", 1, 0, 0,                                        //
-     "", " ", "N", "7   "},
+     "", " ", "y", " 7  "},
 };
 
 class PcBoardSysRoundTrip : public PcBoardFilesTest,

@@ -3,6 +3,7 @@
 // back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "door/errors.h"
@@ -46,6 +47,12 @@ const UsersCase kUsersCases[] = {
      std::string("\0AB", 3), 45},
     {"ShortVersionFileLongerThanRecord", 1400, 300, "", "", 45, 0, false, "", 45},
     {"MinutesUsedHeldAtTheFieldLimit", 1000, 258, "", "", 32760, 100, false, "", 32767},
+    // Hosts that state a long-layout version on a shorter file: what is
+    // there is read, the alias as far as the file goes, and the file goes
+    // back at its own length.
+    {"LongVersionOnShortLayoutLength", 1530, 258, "", "", 45, 0, true, "", 45},
+    {"LongVersionEndsOnAliasFlag", 1500, 259, "1", "", 45, 0, true, "", 45},
+    {"LongVersionEndsInsideAlias", 1500, 270, "1", Padded("LUCKY"), 45, 0, true, "LUCKY", 45},
 };
 
 class UsersSysRoundTrip : public PcBoardFilesTest,
@@ -55,9 +62,10 @@ TEST_P(UsersSysRoundTrip, ReadsTheLayoutAndWritesBackOnlyTheDoorsBytes) {
   const UsersCase& k = GetParam();
   ByteRecord users = UsersSysImage(k.version, k.size);
   users.Int16(220, k.minutesUsed);
-  if (k.size >= 285 && *k.aliasFlag) {
+  if (k.size > 258 && *k.aliasFlag) {
     users.Text(258, 1, k.aliasFlag);
-    users.bytes.replace(259, 26, k.aliasBytes);
+    const size_t room = k.size - 259;
+    users.bytes.replace(259, std::min<size_t>(26, room), k.aliasBytes.substr(0, room));
   }
   // A leading blank at offset 80: rewriting that text would move it.
   const ByteRecord sysRec = RemotePcBoardSys().Text(80, 4, " 7");
