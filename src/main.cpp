@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "door/errors.h"
 #include "door/exit_door.h"
@@ -24,6 +27,7 @@
 #include "platform/pc_speaker.h"
 #include "platform/shell_runner.h"
 #include "platform/sysop_terminal.h"
+#include "platform/system_log.h"
 #include "platform/tty_keyboard.h"
 #include "serial/hangup_signals.h"
 #include "serial/poll_waiter.h"
@@ -134,6 +138,58 @@ void InstallCrashHandlers() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &crash, nullptr);
 }
 
+constexpr char kUsage[] =
+    "Usage: ratbon CONFIG-FILE [/FD] [/nn]\n"
+    "       ratbon LOCAL\n"
+    "       ratbon --help | --version\n"
+    "\n"
+    "Rattlebones, a dice-game door for bulletin-board systems. The BBS writes a\n"
+    "drop file about the caller and starts the door in the game folder (the\n"
+    "folder with ratbon.dat, the bulletins and LINTEL.ERR), for example:\n"
+    "  ratbon /srv/bbs/doors/ratbon/node1.cfg /FD\n"
+    "\n"
+    "  CONFIG-FILE  the door configuration file, one item a line:\n"
+    "                 1  the drop file's path: PCBOARD.SYS, USERS.SYS, DOOR.SYS,\n"
+    "                    CALLINFO.BBS, DORINFOx.DEF, SFDOORS.DAT, USERINFO.DAT,\n"
+    "                    GTUSER.BBS or TRIBBS.SYS; %PCBDRIVE%, %PCBDIR%,\n"
+    "                    %PCBNODE% and %WCNODEID% take those variables' values\n"
+    "                 2  the BBS's name\n"
+    "                 3  the sysop's first name\n"
+    "                 4  the sysop's last name\n"
+    "                 5  serial port number (GTUSER.BBS only)\n"
+    "                 6  node number (GTUSER.BBS only)\n"
+    "  /FD          the caller's line is standard input and output (how Linux\n"
+    "               BBSes run native doors); without it the door opens the\n"
+    "               drop file's serial port N itself, /dev/ttyS<N-1>\n"
+    "  /nn          interrupt number of that port (Linux does not need it)\n"
+    "  LOCAL        play on this terminal, with no drop file and no line\n"
+    "\n"
+    "Settings:\n"
+    "  RATBON_CONSOLE    terminal device for the sysop's screen and keys\n"
+    "  RATBON_COM<N>     device for serial port N instead of /dev/ttyS<N-1>\n"
+    "  RATBON_DRIVE_<X>  folder for DOS drive X: in file names\n"
+    "  PCBDRIVE, PCBDIR, PCBNODE, WCNODEID  placeholders in item 1\n"
+    "  IRQ               interrupt number where the command line says %IRQ%\n"
+    "  COMSPEC, SHELL    the sysop's shell (F5)\n"
+    "\n"
+    "A failure is logged in LINTEL.ERR in the game folder and told in one line\n"
+    "to the system log (ident ratbon) and on standard error. See man ratbon.\n";
+
+constexpr char kVersion[] = "ratbon (Rattlebones) 1.5\n";
+
+// A sysop asking the program itself, before anything is opened or read.
+// No BBS passes these words, so a door run never gets here.
+bool AnsweredQuestion(int argc, char** argv) {
+  if (argc < 2) return false;
+  const char* text = nullptr;
+  if (std::strcmp(argv[1], "--help") == 0) text = kUsage;
+  if (std::strcmp(argv[1], "--version") == 0) text = kVersion;
+  if (text == nullptr) return false;
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+  return true;
+}
+
 std::string CommandTail(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
@@ -146,6 +202,7 @@ std::string CommandTail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredQuestion(argc, argv)) return 0;
   OpenClosedStandardDescriptors();
   IgnoreTerminalSignals();
   InstallHangupHandlers();
@@ -181,7 +238,9 @@ int main(int argc, char** argv) {
   PollWaiter waiter(line, host.keyboard);
   GameRandom random;
 
+  SystemLog systemLog;
   Session s(Platform{clock, console, host.keyboard, line, speaker, waiter, host.shell});
+  s.platform.log = &systemLog;
   s.random = &random;
   host.StopShellOn([&line] { return HangupRequested() || line.ComCarrierLost() != 0; });
 
@@ -189,7 +248,7 @@ int main(int argc, char** argv) {
     try {
       RunRattlebones(s, tail);
     } catch (const RunError& e) {
-      ErrorLog(s, static_cast<int16_t>(e.number()), static_cast<int16_t>(e.location()));
+      ErrorLog(s, e);
     } catch (const std::bad_alloc&) {
       ErrorLog(s, fail::kOutOfMemory, 0);
     } catch (const std::exception&) {
@@ -199,8 +258,17 @@ int main(int argc, char** argv) {
   } catch (...) {
   }
   console.Present();
+  // The caller's line: standard input and output under /FD, else the
+  // serial device (none in a LOCAL run). No report goes out on it.
+  std::vector<int> callerFds;
+  if (words.fossil) {
+    callerFds = {0, 1};
+  } else if (!words.local) {
+    callerFds = {line.PollFd()};
+  }
   line.ComClose();
   host.Detach();
   if (consoleFd > 2) close(consoleFd);
+  systemLog.FlushToStderr(callerFds);
   return 0;
 }

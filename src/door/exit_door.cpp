@@ -5,6 +5,7 @@
 #include "door/errors.h"
 #include "door/numbers.h"
 #include "door/state.h"
+#include "door/sysop_report.h"
 #include "dropfile/getsys.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
@@ -97,6 +98,7 @@ std::string ErrorLogLine(int16_t errNumber, int16_t errLine, const std::string& 
 
 void ErrorBannerScreen(Session& s, const std::string& message, int16_t waitSeconds) {
   TextScreen& scr = s.platform.console.Screen();
+  s.platform.console.SetHidden(false);
   s.platform.speaker.Beep();
   s.platform.console.Bell();
   scr.SetWindow(1, 25);
@@ -111,19 +113,25 @@ void ErrorBannerScreen(Session& s, const std::string& message, int16_t waitSecon
 
 void ExitDoor(Session& s, const std::string& closing) {
   if (s.startup.LocalRun) {
+    s.platform.console.SetHidden(false);
     LocalLines(s, "\r\nReturning you to DOS\r\n");
     s.platform.console.Present();
     throw DoorExit{0};
   }
   if (closing == "Y" || closing == "y") ClosingScreen(s);
-  if (!PutSys(s)) ErrorBannerScreen(s, "Error writing System File!!", 4);
+  if (!PutSys(s)) {
+    ReportToSysop(s, "cannot write the drop file back: no drop file of a known kind was read");
+    ErrorBannerScreen(s, "Error writing System File!!", 4);
+  }
   if (s.caller.LocalOnly != 1) s.platform.com.ComClose();
   s.platform.console.Present();
   throw DoorExit{0};
 }
 
-void ErrorLog(Session& s, int16_t errNumber, int16_t errLine) {
+// The error screen, the LINTEL.ERR line, and the end of the run.
+[[noreturn]] static void ErrorScreenAndLog(Session& s, int16_t errNumber, int16_t errLine) {
   TextScreen& scr = s.platform.console.Screen();
+  s.platform.console.SetHidden(false);
   scr.SetWindow(1, 25);
   scr.SetColor(7, 0);
   scr.ClearWindow();
@@ -139,10 +147,27 @@ void ErrorLog(Session& s, int16_t errNumber, int16_t errLine) {
   LocalTime now = s.platform.clock.Now();
   try {
     AppendDosFile("LINTEL.ERR", ErrorLogLine(errNumber, errLine, DateText(now), TimeText(now)), 0);
-  } catch (const RunError&) {
-    // Nowhere left to report it: the screen above already told the sysop.
+  } catch (const RunError& e) {
+    // The screen above and the report already told of the failure; the
+    // sysop also learns why the error log holds no line for it.
+    if (e.file()) {
+      ReportToSysop(s, "cannot " + e.file()->action + " " + e.file()->path + ": " +
+                           e.file()->reason + "; the failure above is not logged there");
+    }
   }
   throw DoorExit{0};
+}
+
+void ErrorLog(Session& s, const RunError& failure) {
+  const auto number = static_cast<int16_t>(failure.number());
+  const auto location = static_cast<int16_t>(failure.location());
+  ReportToSysop(s, FailureMessage(s, number, location, failure.file()));
+  ErrorScreenAndLog(s, number, location);
+}
+
+void ErrorLog(Session& s, int16_t errNumber, int16_t errLine) {
+  ReportToSysop(s, FailureMessage(s, errNumber, errLine, std::nullopt));
+  ErrorScreenAndLog(s, errNumber, errLine);
 }
 
 }  // namespace rb

@@ -9,6 +9,7 @@
 #include "door/numbers.h"
 #include "door/state.h"
 #include "door/status_line.h"
+#include "door/sysop_report.h"
 #include "dropfile/getsys.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
@@ -47,7 +48,11 @@ int16_t ConfigNumber(const std::vector<std::string>& lines, size_t index) {
   return static_cast<int16_t>(v < 1 ? 1 : (v > 32767 ? 32767 : v));
 }
 
-void ConfigurationError(Session& s) {
+void ConfigurationError(Session& s, const std::string& configName) {
+  ReportToSysop(s, "line 1 of " + FullDosPath(configName) + " names " + s.caller.DropFilePath +
+                       ", which is none of the drop files the door reads (PCBOARD.SYS, "
+                       "USERS.SYS, DOOR.SYS, CALLINFO.BBS, DORINFOx.DEF, SFDOORS.DAT, "
+                       "USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS)");
   s.platform.speaker.Beep();
   s.platform.console.Bell();
   TextScreen& scr = s.platform.console.Screen();
@@ -147,12 +152,19 @@ void InitDoor(Session& s, const std::string& commandTail) {
   } else {
     const std::string configName = TrimBlanks(cl.configName);
     if (configName.empty()) {
+      ReportToSysop(s, "no configuration file named on the command line "
+                       "(ratbon --help shows how a BBS starts the door)");
       ErrorBannerScreen(s, "No Configuration file has been specified!", 3);
       throw DoorExit{0};
     }
     std::vector<std::string> lines =
         SplitTextLines(ReadDosFile(configName, kConfigLocation));
-    if (lines.size() < 4) throw RunError(fail::kInputPastEnd, kConfigLocation);
+    if (lines.size() < 4) {
+      throw RunError(fail::kInputPastEnd, kConfigLocation,
+                     FileTrouble{"read", FullDosPath(configName),
+                                 "it has " + std::to_string(lines.size()) +
+                                     " lines, not the 4 it must have"});
+    }
     s.startup.ConfigLines = lines;
     CallerRecord& c = s.caller;
     c.DropFilePath = ExpandPlaceholders(UpperCase(TrimBlanks(lines[0])));
@@ -161,12 +173,15 @@ void InitDoor(Session& s, const std::string& commandTail) {
     c.SysopLast = TrimBlanks(lines[3]);
     c.SysopName = c.SysopFirst + " " + c.SysopLast;
     const int16_t kind = DropFileKind(c.DropFilePath);
-    if (kind == 0) ConfigurationError(s);
+    if (kind == 0) ConfigurationError(s, configName);
     if (kind == 9) {
       c.ComPort = ConfigNumber(lines, 4);
       c.NodeNumber = ConfigNumber(lines, 5);
     }
     ReadDropFile(s, kind);
+    // A drop file that says the local screen is off: the sysop's terminal
+    // stays blank until F9, while the local screen follows in memory.
+    s.platform.console.SetHidden(s.caller.LocalDisplay == 0);
   }
 
   CallerRecord& c = s.caller;
@@ -200,6 +215,9 @@ void OpenCallerLine(Session& s) {
   if (s.startup.UseFossil != 1) return;
   s.startup.FossilStatus = io;
   if (io != kFossilSignature) {
+    ReportToSysop(s, "standard input and output are not a line the door can use (a terminal, "
+                     "socket or pipe from the BBS); the caller was sent back (Fossil driver not "
+                     "initialized!)");
     ClrScr(s);
     Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
     WaitSeconds(s, 5);

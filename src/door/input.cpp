@@ -5,9 +5,11 @@
 
 #include "door/exit_door.h"
 #include "door/init_door.h"
+#include "door/remote_keys.h"
 #include "door/state.h"
 #include "door/status_line.h"
 #include "door/sysop_keys.h"
+#include "platform/key_decoder.h"
 #include "screen/display.h"
 #include "screen/helpers.h"
 #include "serial/hangup_signals.h"
@@ -68,13 +70,9 @@ struct LineEditor {
   void Backspace() {
     std::string& cur = line();
     if (!cur.empty()) {
-      if (s.caller.LocalDisplay == -1) {
-        LocalBackspace(s, s.display.CursorRow, s.display.CursorCol);
-      } else if (s.display.CursorCol > 1) {
-        // Without the local screen the tracked column still follows the
-        // caller's cursor back.
-        --s.display.CursorCol;
-      }
+      // The local screen follows the caller's even while the sysop's
+      // display is off, so it always knows where the cursor goes back to.
+      LocalBackspace(s, s.display.CursorRow, s.display.CursorCol);
       SendToCaller(s, "\b \b");
       cur.pop_back();
       TextScreen& scr = s.platform.console.Screen();
@@ -168,6 +166,8 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
   if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
   const int16_t limit = s.input.KeyboardTimeout;
   if (idle > limit) {
+    // The closing words stand on a clean screen, not over the board.
+    ClrScr(s);
     NewLines(s, 2);
     std::string m = " " + std::to_string(limit / 60);
     std::string f = std::to_string((limit % 60) * 100 / 60);
@@ -176,6 +176,7 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
     ExitDoor(s, "Y");
   }
   if (s.input.TimeLeft < 2) {
+    ClrScr(s);
     NewLines(s, 1);
     Display(s, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1);
     ExitDoor(s, "Y");
@@ -203,13 +204,24 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
     std::string remote;
     if (s.caller.LocalOnly != 1) {
       if (s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
-      unsigned char c = s.platform.com.ComRead();
+      const CallerKey key = ReadCallerKey(s);
       CheckCarrierEvent(s);
-      remote = std::string(1, static_cast<char>(c));
+      remote = std::string(1, static_cast<char>(key.byte));
       if (s.startup.UseFossil == 1 && remote == "*") remote.clear();
       if (!remote.empty()) SetKeyCode(s, remote);
       // Most terminals send DEL for their Backspace key.
       if (remote == "\x7f") remote = "\b";
+      // A key the caller's terminal sent as a sequence types nothing: Delete
+      // is the backspace, any other ends a wait for one key with Escape.
+      if (key.scan == scan::kDelete) {
+        remote = "\b";
+      } else if (key.scan != 0) {
+        if (maxLength == 1 && autoEnter == 1) {
+          s.input.InputText = "\x1b";
+          break;
+        }
+        remote.clear();
+      }
     }
     std::string local = s.platform.keyboard.ReadKey();
     if (local == "\x7f") local = "\b";
@@ -259,7 +271,7 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
     }
     if (!gotSomething) {
       s.platform.console.Present();
-      s.platform.waiter.WaitForInput(MsToNextSecond(s));
+      s.platform.waiter.WaitForInput(CallerKeyWaitMs(s, MsToNextSecond(s)));
     }
   }
 

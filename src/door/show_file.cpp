@@ -3,6 +3,7 @@
 #include "door/errors.h"
 #include "door/input.h"
 #include "door/numbers.h"
+#include "door/remote_keys.h"
 #include "door/state.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
@@ -20,37 +21,35 @@ bool IsStopKey(uint8_t c) {
   return c == 'Q' || c == 'X' || c == ' ';
 }
 
-// The caller's Q / X / blank, or any local key. One byte is taken from
-// the line per look, as the stop test always did.
+// The caller's Q / X / blank, or any local key. One key is taken from
+// the line per look (a cursor key's whole sequence with it).
 bool StopRequested(Session& s) {
   if (s.caller.LocalOnly == 0) {
-    uint8_t c = s.platform.com.ComRead();
+    const CallerKey key = ReadCallerKey(s);
     CheckCarrierEvent(s);
-    if (IsStopKey(c)) return true;
+    if (key.scan == 0 && IsStopKey(key.byte)) return true;
   }
   return !s.platform.keyboard.ReadKey().empty();
 }
 
 // The key wait after a text runs the same watchdogs as GetInput, so a
-// caller who hung up or left cannot hold the door forever.
+// caller who hung up or left cannot hold the door forever. The screens
+// that wait here say "Press any key": any key the caller's terminal sends
+// (Enter, an arrow) goes on, as does any local key.
 void WaitForStopKey(Session& s) {
   s.input.LastActivity = ClockSeconds(s);
   bool statusDrawn = false;
   for (;;) {
     KeyWaitWatchdogs(s, statusDrawn);
     if (s.caller.LocalOnly == 0 && s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
-    bool gotByte = false;
     if (s.caller.LocalOnly == 0) {
-      uint8_t c = s.platform.com.ComRead();
+      const CallerKey key = ReadCallerKey(s);
       CheckCarrierEvent(s);
-      gotByte = c != 0;
-      if (IsStopKey(c)) return;
+      if (key.byte != 0) return;
     }
     if (!s.platform.keyboard.ReadKey().empty()) return;
-    if (!gotByte) {
-      s.platform.console.Present();
-      s.platform.waiter.WaitForInput(1000 - s.platform.clock.Now().millis);
-    }
+    s.platform.console.Present();
+    s.platform.waiter.WaitForInput(CallerKeyWaitMs(s, 1000 - s.platform.clock.Now().millis));
   }
 }
 
@@ -86,7 +85,7 @@ void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stop
   const std::vector<std::string> blocks = ShowFileBlocks(ReadDosFile(fileName, kBulletinLocation));
   for (const std::string& block : blocks) {
     if (stoppable == 1 && StopRequested(s)) break;
-    if (s.caller.LocalDisplay == -1) s.platform.console.Write(block);
+    WriteLocal(s, block);
     SendToCaller(s, block);
   }
   scr.SetWindow(1, 23);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "dropfile/held.h"
+#include "platform/caller_keys.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
+#include "platform/sysop_log.h"
 #include "serial/com.h"
 
 namespace rb {
@@ -80,6 +82,8 @@ struct InputState {
   // A chat or a shell is on (up to the Enter that closes it): neither key
   // starts another inside it.
   bool SysopScreenActive = false;
+  // What the caller's terminal has sent of a key not yet complete.
+  CallerKeyDecoder CallerKeys;
 };
 
 // What start-up learned from the command line and configuration file.
@@ -135,6 +139,9 @@ struct Platform {
   Speaker& speaker;
   Waiter& waiter;
   ShellRunner& shell;
+  // Where failures are reported for a sysop who was not watching; none in
+  // most tests.
+  SysopLog* log = nullptr;
 };
 
 struct Session {

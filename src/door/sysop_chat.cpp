@@ -59,6 +59,7 @@ void SysopChat(Session& s) {
   TextScreen& scr = s.platform.console.Screen();
   const int16_t localDisplay = s.caller.LocalDisplay;
   s.caller.LocalDisplay = -1;
+  s.platform.console.SetHidden(false);
   CallerPlace place;
   SavePlace(s, place);
 
@@ -88,11 +89,8 @@ void SysopChat(Session& s) {
 
   s.input.ChatActive = 0;
   s.caller.LocalDisplay = localDisplay;
-  if (localDisplay == 0) {
-    scr.SetColor(7, 0);
-    scr.SetWindow(1, TextScreen::kRows);
-    scr.ClearWindow();
-  }
+  // The sysop's display goes back off; the local screen keeps following.
+  s.platform.console.SetHidden(localDisplay == 0);
   PressEnter(s);
   ReturnToPlace(s, place);
 }

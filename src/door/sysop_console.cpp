@@ -51,27 +51,24 @@ void HelpLine(Session& s) {
   if (s.caller.LocalDisplay == -1) StatusLine(s);
 }
 
+// The local screen keeps following the caller's while the display is off;
+// only the drawing on the sysop's terminal stops, so turning it on again
+// shows the whole current screen at once.
 void LocalDisplaySwitch(Session& s) {
   TextScreen& scr = s.platform.console.Screen();
-  scr.SetWindow(1, TextScreen::kRows);
   if (s.caller.LocalDisplay == 0) {
     s.caller.LocalDisplay = -1;
+    scr.SetWindow(1, TextScreen::kRows);
     scr.SetColor(0, 7);
     scr.ClearRows(24, 25);
     scr.SetColor(7, 0);
     scr.SetWindow(1, 23);
-    scr.SetCursor(1, 1);
-    scr.SetCursorVisible(true);
     StatusLine(s);
+    s.platform.console.SetHidden(false);
     return;
   }
-  // The window stays open to row 25: the whole screen is the sysop's
-  // blank until the display comes back.
   s.caller.LocalDisplay = 0;
-  scr.SetColor(7, 0);
-  scr.SetCursor(1, 1);
-  scr.SetCursorVisible(false);
-  scr.ClearWindow();
+  s.platform.console.SetHidden(true);
 }
 
 // A run goes out when the colour changes; the changed cell then goes out

@@ -13,8 +13,9 @@ struct Session;
 // Toggles rows 24-25 between the help line and the status line.
 void HelpLine(Session& s);
 
-// F9: the local display off (the local screen is cleared and nothing is
-// mirrored) or on again (the status line comes back).
+// F9: the sysop's display off (the terminal shows a blank screen while the
+// local screen keeps following the caller's) or on again (the whole
+// current screen with a fresh status line).
 void LocalDisplaySwitch(Session& s);
 
 // F10: a chat between the sysop and the caller, both typing through

@@ -41,8 +41,11 @@ int16_t FlagY(std::string_view text) { return text == "Y" ? -1 : 0; }
 std::string YesNo(bool on) { return on ? "Y" : "N"; }
 
 bool ReadPortText(std::string_view text, CallerRecord& c, int location) {
-  if (text.size() < 3) throw RunError(fail::kIllegalFunctionCall, location);
-  int16_t port = IntOf(text.substr(3));
+  // Hosts write "COM1:", "COM1", or the bare number ("1", "0"); a text that
+  // starts with a digit is that number whatever its length.
+  const bool bare = !text.empty() && text[0] >= '0' && text[0] <= '9';
+  if (!bare && text.size() < 3) throw RunError(fail::kIllegalFunctionCall, location);
+  int16_t port = IntOf(bare ? text : text.substr(3));
   if (port < 1 || port > 15) {
     c.ComPort = 0;
     c.LocalOnly = 1;

@@ -39,10 +39,11 @@ int16_t FlagY(std::string_view text);
 // "Y" / "N" for a flag that is true when non-zero.
 std::string YesNo(bool on);
 
-// The port text ("COM1", "COM2:"): ComPort is the number after the first
-// three characters; outside 1-15 the run is local (ComPort 0, LocalOnly 1,
-// ConnectSpeed "LOCAL"). Returns true for a port of 1 to 15. A text of
-// fewer than three characters raises failure 5 at `location`.
+// The port text ("COM1", "COM2:", or a bare "1"): ComPort is the number
+// after the first three characters, or the whole text's number when it
+// starts with a digit; outside 1-15 the run is local (ComPort 0, LocalOnly
+// 1, ConnectSpeed "LOCAL"). Returns true for a port of 1 to 15. Any other
+// text of fewer than three characters raises failure 5 at `location`.
 bool ReadPortText(std::string_view text, CallerRecord& c, int location);
 
 // LogonTime = `hhmm`, LogonMinute = number of its first two characters x 60

@@ -132,6 +132,8 @@ BetOutcome TakeBet(Session& s) {
     const std::string answer = UpperCase(s.input.InputText);
     if (answer == "R") {
       g.Redrawing = true;
+      // The sysop's terminal is repainted whole as well, whatever it shows.
+      s.platform.console.RedrawAll();
       return BetOutcome::Redraw;
     }
     if (answer == "I") {

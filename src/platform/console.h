@@ -20,6 +20,8 @@ class ScreenPresenter {
   // back; Resume redraws everything.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // The next Present draws everything, whatever the terminal shows now.
+  virtual void Invalidate() {}
 };
 
 class LocalConsole {
@@ -32,17 +34,36 @@ class LocalConsole {
   void SetPresenter(ScreenPresenter* p) { presenter_ = p; }
   ScreenPresenter* Presenter() const { return presenter_; }
   // Brings the sysop's terminal up to date (called before every wait).
+  // While hidden it shows a blank screen; the text screen itself keeps
+  // following everything written, so showing it again draws the whole
+  // current screen at once.
   void Present() {
-    if (presenter_) presenter_->Present(screen_);
+    if (presenter_) presenter_->Present(hidden_ ? Blank() : screen_);
   }
   void Bell() {
     if (presenter_) presenter_->Bell();
   }
+  void SetHidden(bool hidden) { hidden_ = hidden; }
+  bool Hidden() const { return hidden_; }
+  // Repaints the sysop's terminal whole at the next Present.
+  void RedrawAll() {
+    if (presenter_) presenter_->Invalidate();
+  }
 
  private:
+  static const TextScreen& Blank() {
+    static const TextScreen blank = [] {
+      TextScreen t;
+      t.SetCursorVisible(false);
+      return t;
+    }();
+    return blank;
+  }
+
   TextScreen screen_;
   AnsiInterpreter ansi_;
   ScreenPresenter* presenter_ = nullptr;
+  bool hidden_ = false;
 };
 
 }  // namespace rb

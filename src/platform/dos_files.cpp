@@ -72,31 +72,68 @@ struct ErrnoFailure {
   int number;
 };
 
+// Every errno a file step can meet, with the DOS failure nearest to it.
+// What is not listed is DOS's catch-all, 75 "Path/File access error".
 constexpr ErrnoFailure kErrnoFailures[] = {
-    {ENOENT, fail::kFileNotFound},       {ENOSPC, fail::kDiskFull},
-    {EDQUOT, fail::kDiskFull},           {EFBIG, fail::kDiskFull},
+    {ENOENT, fail::kFileNotFound},
+    {ENOSPC, fail::kDiskFull},           {EDQUOT, fail::kDiskFull},
+    {EFBIG, fail::kDiskFull},
     {EACCES, fail::kPermissionDenied},   {EPERM, fail::kPermissionDenied},
     {EROFS, fail::kPermissionDenied},    {ETXTBSY, fail::kPermissionDenied},
+    {EBUSY, fail::kPermissionDenied},    {ENOLCK, fail::kPermissionDenied},
+    {EDEADLK, fail::kPermissionDenied},
     {ENAMETOOLONG, fail::kBadFileName},  {EINVAL, fail::kBadFileName},
-    {EILSEQ, fail::kBadFileName},        {ENOTDIR, fail::kPathNotFound},
-    {ELOOP, fail::kPathNotFound},        {EISDIR, fail::kPathFileAccess},
+    {EILSEQ, fail::kBadFileName},
+    {ENOTDIR, fail::kPathNotFound},      {ELOOP, fail::kPathNotFound},
+    {EISDIR, fail::kPathFileAccess},
     {EEXIST, 58 /* File Already Exists */},
     {EIO, fail::kDeviceIo},              {EAGAIN, fail::kDeviceIo},
+    {ESTALE, fail::kDeviceIo},           {EREMOTEIO, fail::kDeviceIo},
+    {ETIMEDOUT, fail::kDeviceTimeout},
     {ENXIO, fail::kDeviceUnavailable},   {ENODEV, fail::kDeviceUnavailable},
-    {EBADF, fail::kBadFileNumber},       {ENOMEM, fail::kOutOfMemory},
+    {ENOTCONN, fail::kDeviceUnavailable}, {EHOSTDOWN, fail::kDeviceUnavailable},
+    {ENOMEDIUM, fail::kDeviceUnavailable},
+    {EBADF, fail::kBadFileNumber},
+    {ENOMEM, fail::kOutOfMemory},        {EMFILE, fail::kOutOfMemory},
+    {ENFILE, fail::kOutOfMemory},
 };
 
-[[noreturn]] void Fail(int err, int location) { throw RunError(FailureFromErrno(err), location); }
+std::string SystemReason(int err) {
+  char buf[256];
+  // The GNU strerror_r returns the text, which need not be in buf.
+  return strerror_r(err, buf, sizeof buf);
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+  std::string out = cwd;
+  if (out.back() != '/') out += '/';
+  if (path == ".") return out;
+  return out + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
+FileTrouble Trouble(const char* action, const std::string& path, int err) {
+  return FileTrouble{action, Absolute(path), SystemReason(err)};
+}
+
+[[noreturn]] void Fail(int err, int location, const char* action, const std::string& path) {
+  throw RunError(FailureFromErrno(err), location, Trouble(action, path, err));
+}
 
 // Opening with O_CREAT reports a missing folder as ENOENT; DOS calls that
 // "Path not found", not "File not found".
-[[noreturn]] void FailCreate(int err, int location) {
-  throw RunError(err == ENOENT ? fail::kPathNotFound : FailureFromErrno(err), location);
+[[noreturn]] void FailCreate(int err, int location, const char* action, const std::string& path) {
+  throw RunError(err == ENOENT ? fail::kPathNotFound : FailureFromErrno(err), location,
+                 Trouble(action, path, err));
 }
 
 std::string ResolveForUse(std::string_view dosName, int location) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
-    throw RunError(fail::kBadFileName, location);
+    throw RunError(fail::kBadFileName, location,
+                   FileTrouble{"use", "\"" + std::string(dosName.substr(0, dosName.find('\0'))) + "\"",
+                               "the file name is empty or broken"});
   }
   return ResolveDosPath(dosName);
 }
@@ -198,6 +235,26 @@ class TempFile {
 
 }  // namespace
 
+std::string FullDosPath(std::string_view dosName) {
+  if (dosName.find('\0') != std::string_view::npos) dosName = dosName.substr(0, dosName.find('\0'));
+  return Absolute(ResolveDosPath(dosName));
+}
+
+std::string DosFileProblem(std::string_view dosName) {
+  if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+    return "the file name is empty or broken";
+  }
+  int fd = OpenRetrying(ResolveDosPath(dosName), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return SystemReason(errno);
+  struct stat st {};
+  const int statErr = fstat(fd, &st) == 0 ? 0 : errno;
+  close(fd);
+  if (statErr != 0) return SystemReason(statErr);
+  if (S_ISDIR(st.st_mode)) return SystemReason(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return {};
+}
+
 int FailureFromErrno(int err) {
   for (const auto& row : kErrnoFailures) {
     if (row.err == err) return row.number;
@@ -255,11 +312,11 @@ bool DosFileExists(std::string_view dosName) {
 std::string ReadDosFile(std::string_view dosName, int location) {
   const std::string path = ResolveForUse(dosName, location);
   int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) Fail(errno, location);
+  if (fd < 0) Fail(errno, location, "read", path);
   FdCloser closer(fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0) Fail(errno, location);
-  if (S_ISDIR(st.st_mode)) throw RunError(fail::kPathFileAccess, location);
+  if (fstat(fd, &st) != 0) Fail(errno, location, "read", path);
+  if (S_ISDIR(st.st_mode)) Fail(EISDIR, location, "read", path);
   std::string bytes;
   try {
     if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
@@ -269,15 +326,15 @@ std::string ReadDosFile(std::string_view dosName, int location) {
       if (n < 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN) break;  // a pipe with nothing in it: that is all there is
-        Fail(errno, location);
+        Fail(errno, location, "read", path);
       }
       if (n == 0) break;
       bytes.append(buf, static_cast<size_t>(n));
     }
   } catch (const std::bad_alloc&) {
-    throw RunError(fail::kOutOfMemory, location);
+    Fail(ENOMEM, location, "read", path);
   } catch (const std::length_error&) {
-    throw RunError(fail::kOutOfMemory, location);
+    Fail(ENOMEM, location, "read", path);
   }
   return bytes;
 }
@@ -294,15 +351,19 @@ void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int locati
     }
   }
   const bool hadOld = stat(target.c_str(), &st) == 0;
-  if (hadOld && S_ISDIR(st.st_mode)) throw RunError(fail::kPathFileAccess, location);
+  if (hadOld && S_ISDIR(st.st_mode)) Fail(EISDIR, location, "write", target);
 
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty() || base == "." || base == "..") throw RunError(fail::kBadFileName, location);
+  if (base.empty() || base == "." || base == "..") {
+    throw RunError(fail::kBadFileName, location,
+                   FileTrouble{"write", Absolute(target), "the name is a folder's, not a file's"});
+  }
 
   TempFile temp;
-  if (int err = temp.Create(dir, base)) FailCreate(err, location);
+  // The new copy is made beside the old file: the folder must take new files.
+  if (int err = temp.Create(dir, base)) FailCreate(err, location, "write", target);
   if (hadOld) {
     // Other nodes and the BBS may run as other users: keep the old file's
     // permissions and (where allowed) its owner.
@@ -313,10 +374,10 @@ void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int locati
       }
     }
   }
-  if (int err = WriteAll(temp.fd(), bytes)) Fail(err, location);
-  if (fsync(temp.fd()) != 0) Fail(errno, location);
-  if (int err = temp.CloseNow()) Fail(err, location);
-  if (rename(temp.path().c_str(), target.c_str()) != 0) Fail(errno, location);
+  if (int err = WriteAll(temp.fd(), bytes)) Fail(err, location, "write", target);
+  if (fsync(temp.fd()) != 0) Fail(errno, location, "write", target);
+  if (int err = temp.CloseNow()) Fail(err, location, "write", target);
+  if (rename(temp.path().c_str(), target.c_str()) != 0) Fail(errno, location, "write", target);
   temp.Keep();
   // Makes the rename itself durable. The new file is already in place, so a
   // folder that cannot be synced (some file systems refuse) is no failure.
@@ -330,28 +391,28 @@ void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int locati
 void AppendDosFile(std::string_view dosName, std::string_view bytes, int location) {
   const std::string path = ResolveForUse(dosName, location);
   int fd = OpenRetrying(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
-  if (fd < 0) FailCreate(errno, location);
+  if (fd < 0) FailCreate(errno, location, "write", path);
   FdCloser closer(fd);
-  if (int err = WriteAll(fd, bytes)) Fail(err, location);
-  if (int err = closer.Close()) Fail(err, location);
+  if (int err = WriteAll(fd, bytes)) Fail(err, location, "write", path);
+  if (int err = closer.Close()) Fail(err, location, "write", path);
 }
 
 void WriteDosFileAt(std::string_view dosName, uint64_t offset, std::string_view bytes,
                     int location) {
   const std::string path = ResolveForUse(dosName, location);
   int fd = OpenRetrying(path, O_WRONLY, 0);
-  if (fd < 0) Fail(errno, location);
+  if (fd < 0) Fail(errno, location, "write", path);
   FdCloser closer(fd);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
                        static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(n < 0 ? errno : ENOSPC, location);
+    if (n <= 0) Fail(n < 0 ? errno : ENOSPC, location, "write", path);
     done += static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0 && errno != EINVAL) Fail(errno, location);
-  if (int err = closer.Close()) Fail(err, location);
+  if (fsync(fd) != 0 && errno != EINVAL) Fail(errno, location, "write", path);
+  if (int err = closer.Close()) Fail(err, location, "write", path);
 }
 
 void RemoveStaleTemporaries(std::string_view stem) {
@@ -397,20 +458,26 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
   return lines;
 }
 
-FolderLock::FolderLock(std::string_view lockName) {
-  constexpr int kNoLocation = 0;
-  const std::string path = ResolveForUse(lockName, kNoLocation);
+FolderLock::FolderLock(std::string_view lockName, int location) {
+  const std::string path = ResolveForUse(lockName, location);
   fd_ = OpenRetrying(path, O_RDWR | O_CREAT, 0666);
-  // Another node's user may own the lock file; flock works on a read-only
-  // descriptor too.
-  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd_ = OpenRetrying(path, O_RDONLY);
-  if (fd_ < 0) FailCreate(errno, kNoLocation);
+  if (fd_ < 0) {
+    // Another node's user may own the lock file; flock works on a read-only
+    // descriptor too. When that fails as well, what stands in the way is
+    // the first refusal (a folder the door may not write), not the missing
+    // file the second open finds.
+    const int createErr = errno;
+    if (createErr == EACCES || createErr == EROFS || createErr == EPERM) {
+      fd_ = OpenRetrying(path, O_RDONLY);
+    }
+    if (fd_ < 0) FailCreate(createErr, location, "create", path);
+  }
   while (flock(fd_, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int err = errno;
     close(fd_);
     fd_ = -1;
-    Fail(err, kNoLocation);
+    Fail(err, location, "lock", path);
   }
 }
 

@@ -20,6 +20,13 @@ std::string ResolveDosPath(std::string_view dosName);
 // for reading. An empty name is false. Never throws.
 bool DosFileExists(std::string_view dosName);
 
+// Why DosFileExists is false, in the system's words ("No such file or
+// directory", "Permission denied", "Is a directory"); "" when it is true.
+std::string DosFileProblem(std::string_view dosName);
+
+// The full path a DOS name stands for (from / on), for the sysop's eyes.
+std::string FullDosPath(std::string_view dosName);
+
 // Whole file, bytes as stored. Missing file: failure 53 at `location`;
 // other failures mapped by FailureFromErrno.
 std::string ReadDosFile(std::string_view dosName, int location);
@@ -49,8 +56,9 @@ void RemoveStaleTemporaries(std::string_view stem);
 // Deletes the file if it exists; never throws.
 void DeleteDosFile(std::string_view dosName);
 
-// errno -> failure number (ENOENT 53, ENOSPC 61, EACCES/EPERM 70,
-// ENAMETOOLONG/EINVAL 64, ENOTDIR 76, EIO 57, ...).
+// errno -> the nearest DOS failure (ENOENT 53, ENOSPC 61, EACCES/EPERM 70,
+// ENAMETOOLONG/EINVAL 64, ENOTDIR 76, EIO 57, ETIMEDOUT 24, ...; 75 for
+// anything else).
 int FailureFromErrno(int err);
 
 // The text lines of a file as real BBS hosts write them: CR LF, LF or a
@@ -58,12 +66,18 @@ int FailureFromErrno(int err);
 // marker (1Ah). Line ends are not part of the lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
+// The step number a failure to take the score lock is logged with.
+constexpr int kScoreLockLocation = 104;
+
 // Holds an exclusive flock on a lock file in the current folder for the
 // read-modify-write of the shared score files, so two nodes finishing at
-// once lose no score. Blocks until the lock is had.
+// once lose no score. Blocks until the lock is had. A lock file that
+// cannot be made or locked is failure 70 (a folder the door may not
+// write), 76, ... at `location`.
 class FolderLock {
  public:
-  explicit FolderLock(std::string_view lockName = "RATBON.LCK");
+  explicit FolderLock(std::string_view lockName = "RATBON.LCK",
+                      int location = kScoreLockLocation);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

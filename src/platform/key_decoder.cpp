@@ -220,6 +220,13 @@ Unit ScanFront(std::string_view buf) {
 
 std::span<const KeySequence> KeySequences() { return kSequences; }
 
+std::optional<uint8_t> ScanOfSequence(std::string_view afterEsc) {
+  if (afterEsc.size() < 2) return std::nullopt;
+  if (afterEsc.size() == 3 && afterEsc.substr(0, 2) == "[[") return FindSequence(afterEsc);
+  const auto plain = PlainForm(afterEsc);
+  return plain ? FindSequence(*plain) : std::nullopt;
+}
+
 std::string ExtendedKey(uint8_t scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};
 }

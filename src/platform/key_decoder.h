@@ -44,6 +44,11 @@ std::span<const KeySequence> KeySequences();
 // The key text of an extended key: 0 followed by the scan code.
 std::string ExtendedKey(uint8_t scanCode);
 
+// The scan code of a complete sequence (the bytes after ESC, "[" or "O"
+// first, its final byte last), modifier parameters taken off; nothing when
+// it is no key in the table.
+std::optional<uint8_t> ScanOfSequence(std::string_view afterEsc);
+
 // Decisions where terminals and the PC differ:
 // - DEL (127), what most terminals send for Backspace, is the backspace 8.
 // - CR is Enter (13). A lone LF is taken as Enter as well (pipes and some

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,6 +48,26 @@ struct RestoreSlot {
 };
 RestoreSlot g_slot;
 
+// Set by SIGWINCH: the sysop's terminal changed its size, and whatever it
+// showed may be gone. Read and cleared by Present.
+volatile sig_atomic_t g_resized = 0;
+
+extern "C" void OnWindowChange(int) { g_resized = 1; }
+
+// Asks for SIGWINCH once. SA_RESTART keeps the door's other system calls
+// going; the wait for input (poll) still returns, so the repaint comes at
+// once.
+void WatchWindowSize() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  struct sigaction sa {};
+  sa.sa_handler = OnWindowChange;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
 // Async-signal-safe (write and poll only). False when the bytes could not
 // all be written.
 bool WriteAll(int fd, const char* data, size_t len, int waitMs) {
@@ -76,6 +97,24 @@ void AppendPosition(std::string& out, int row, int col) {
 }
 
 }  // namespace
+
+std::string TooSmallNotice(int rows, int cols) {
+  const std::string lines[] = {
+      "Rattlebones: the sysop's",
+      "screen needs 80 x 25;",
+      "this terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
+      "Enlarge it to watch",
+      "the caller.",
+  };
+  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  int row = 1;
+  for (const std::string& line : lines) {
+    if (row > rows) break;
+    AppendPosition(out, row++, 1);
+    out += line.substr(0, static_cast<size_t>(cols));
+  }
+  return out;
+}
 
 std::string SgrForAttr(uint8_t attr) {
   std::string s = "\x1b[0;";
@@ -149,6 +188,8 @@ SysopTerminal::SysopTerminal(int fd) : fd_(fd) {
   g_slot.fd = fd;
   g_slot.writeFd = ownWriteFd_ >= 0 ? ownWriteFd_ : fd;
   g_slot.haveModes = ::tcgetattr(fd, &g_slot.saved) == 0;
+  if (::isatty(fd)) WatchWindowSize();
+  MeasureSize();
   EnterRaw();
 }
 
@@ -212,8 +253,42 @@ bool SysopTerminal::Writable() const {
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
 }
 
+void SysopTerminal::MeasureSize() {
+  winsize ws{};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  }
+}
+
+bool SysopTerminal::TooSmall() const {
+  // 0 x 0 is a terminal that does not know its size: draw on it anyway.
+  return rows_ > 0 && cols_ > 0 && (rows_ < TextScreen::kRows || cols_ < TextScreen::kCols);
+}
+
+void SysopTerminal::Invalidate() { last_.reset(); }
+
 void SysopTerminal::Present(const TextScreen& screen) {
   if (suspended_ || broken_) return;
+  if (g_resized != 0) {
+    // A terminal that changed its size keeps some of what it showed and
+    // loses the rest: only a whole picture is sure to be right.
+    g_resized = 0;
+    MeasureSize();
+    last_.reset();
+    noticeShown_ = false;
+  }
+  if (TooSmall()) {
+    // Drawn anyway, the status line would land over the game: the sysop
+    // is told instead, and the screen comes whole once there is room.
+    if (!noticeShown_) {
+      Write(TooSmallNotice(rows_, cols_));
+      noticeShown_ = true;
+    }
+    last_.reset();
+    return;
+  }
+  noticeShown_ = false;
   if (stale_) {
     if (!Writable()) return;
     stale_ = false;
@@ -240,6 +315,9 @@ void SysopTerminal::Resume() {
   if (!suspended_) return;
   suspended_ = false;
   last_.reset();
+  // The shell may have been given another window size.
+  MeasureSize();
+  noticeShown_ = false;
   EnterRaw();
 }
 

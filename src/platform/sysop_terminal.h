@@ -7,6 +7,9 @@
 // is drawn on, not the alternate one, so the door's last screen (an error
 // report, say) stays readable after it ends; the cursor is then put below
 // it.
+//
+// A terminal that changes its size (SIGWINCH) is repainted whole; one
+// smaller than 80 x 25 shows a notice saying so instead of the screen.
 #pragma once
 #include <optional>
 #include <string>
@@ -27,6 +30,10 @@ std::string RenderDiff(const TextScreen* last, const TextScreen& next);
 // The SGR sequence for a PC attribute: bright as bold, blink as 5.
 std::string SgrForAttr(uint8_t attr);
 
+// What a terminal smaller than 80 x 25 shows instead of the screen: a
+// cleared screen saying so, each line cut to `cols`.
+std::string TooSmallNotice(int rows, int cols);
+
 class SysopTerminal : public ScreenPresenter {
  public:
   // Takes over the terminal on `fd` (not owned): raw mode for the keyboard
@@ -43,6 +50,8 @@ class SysopTerminal : public ScreenPresenter {
   void Suspend() override;
   // Raw again; the next Present redraws everything.
   void Resume() override;
+  // The next Present draws everything (the sysop's R)edraw).
+  void Invalidate() override;
 
   // False once a write failed for good (the terminal went away); drawing
   // then stops quietly.
@@ -54,6 +63,8 @@ class SysopTerminal : public ScreenPresenter {
 
  private:
   void EnterRaw();
+  void MeasureSize();
+  bool TooSmall() const;
   // Never waits: what the terminal cannot take now is dropped (stale_).
   void Write(std::string_view bytes);
   bool Writable() const;
@@ -64,6 +75,9 @@ class SysopTerminal : public ScreenPresenter {
   bool broken_ = false;
   bool stale_ = false;  // output was dropped: the next Present draws whole
   std::optional<TextScreen> last_;
+  int rows_ = 0;  // the terminal's size; 0 when it does not say
+  int cols_ = 0;
+  bool noticeShown_ = false;  // the too-small notice is on the terminal
 };
 
 }  // namespace rb

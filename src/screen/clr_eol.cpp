@@ -16,14 +16,13 @@ void ClrEol(Session& s, int16_t row, int16_t col, int16_t bg) {
   const std::string clear = fgPiece + bgPiece + s.display.EscChar + "[0K";
   TextScreen& screen = s.platform.console.Screen();
 
-  if (s.caller.LocalDisplay != 0) {
-    screen.SetCursor(row, col);
-    // The console device's line end moves down over the whole screen, not
-    // inside the output window: on row 23 it must not scroll rows 1-23, so
-    // the line feed is a plain cursor move here.
-    s.platform.console.Write(clear + "\r");
-    screen.SetCursor(std::min(screen.CursorRow() + 1, TextScreen::kRows), 1);
-  }
+  // The local screen follows whether or not the sysop's display is on.
+  screen.SetCursor(row, col);
+  // The console device's line end moves down over the whole screen, not
+  // inside the output window: on row 23 it must not scroll rows 1-23, so
+  // the line feed is a plain cursor move here.
+  s.platform.console.Write(clear + "\r");
+  screen.SetCursor(std::min(screen.CursorRow() + 1, TextScreen::kRows), 1);
   if (s.caller.LocalOnly != 1) {
     Display(s, "", 0, 0, 0, 0, row, col);
     SendToCaller(s, clear);

@@ -168,10 +168,9 @@ void SendToCaller(Session& s, const std::string& bytes) {
   if (s.platform.com.TakeCarrierEvent()) CarrierLost(s);
 }
 
-void WriteLocal(Session& s, const std::string& bytes) {
-  if (s.caller.LocalDisplay == 0) return;
-  s.platform.console.Write(bytes);
-}
+// The local screen follows the caller's whether or not the sysop's display
+// is on: turning it off only stops the drawing on the sysop's terminal.
+void WriteLocal(Session& s, const std::string& bytes) { s.platform.console.Write(bytes); }
 
 void Display(Session& s, const std::string& text, int16_t fg, int16_t bg, int16_t blink,
              int16_t bell, int16_t row, int16_t col, int16_t newLine, int16_t centre,
@@ -209,22 +208,20 @@ void Display(Session& s, std::string& text, int16_t fg, int16_t bg, int16_t blin
   } else {
     out = plain;
   }
-  if (s.caller.LocalDisplay != 0) {
-    TextScreen& scr = s.platform.console.Screen();
-    scr.SetCursor(d.CursorRow, d.CursorCol);
-    // The console driver's colour is the one the reset at the end of the
-    // last output string left, not the 15 on 0 set below for direct screen
-    // output: a blinking dark colour ("[5;37;40m") builds on it and would
-    // otherwise come out bright.
-    if (s.caller.AnsiTerminal != 0) scr.SetColor(7, 0);
-    s.platform.console.Write(out);
-  }
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetCursor(d.CursorRow, d.CursorCol);
+  // The console driver's colour is the one the reset at the end of the
+  // last output string left, not the 15 on 0 set below for direct screen
+  // output: a blinking dark colour ("[5;37;40m") builds on it and would
+  // otherwise come out bright.
+  if (s.caller.AnsiTerminal != 0) scr.SetColor(7, 0);
+  WriteLocal(s, out);
   if (s.caller.LocalOnly != 1) SendToCaller(s, bell != 0 ? out + "\a" : out);
 
   d.CursorCol = static_cast<int16_t>(
       std::min<size_t>(kLastCol, static_cast<size_t>(d.CursorCol) + plain.size()));
   if (newLine != 0) NewLines(s, 1);
-  s.platform.console.Screen().SetColor(15, 0);
+  scr.SetColor(15, 0);
   d.LiteralOutput = 0;
 }
 
@@ -245,17 +242,15 @@ void ClrScr(Session& s, int16_t& colour) {
   AnsiColor(s, 15, colour, f, b);
   const std::string clear = f + b + s.display.EscChar + "[2J";
   if (s.caller.LocalOnly != 1) SendToCaller(s, s.caller.AnsiTerminal != 0 ? clear : "\f");
-  if (s.caller.LocalDisplay != 0) {
-    TextScreen& scr = s.platform.console.Screen();
-    scr.SetCursor(1, 1);
-    if (s.caller.AnsiTerminal != 0) {
-      s.platform.console.Write(clear + "\r\n");
-    } else {
-      scr.SetColor(15, colour & 7);
-      scr.ClearWindow();
-    }
-    StatusLine(s);
+  TextScreen& scr = s.platform.console.Screen();
+  scr.SetCursor(1, 1);
+  if (s.caller.AnsiTerminal != 0) {
+    s.platform.console.Write(clear + "\r\n");
+  } else {
+    scr.SetColor(15, colour & 7);
+    scr.ClearWindow();
   }
+  if (s.caller.LocalDisplay != 0) StatusLine(s);
 }
 
 void NewLines(Session& s, int16_t count) {

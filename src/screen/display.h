@@ -32,7 +32,9 @@ std::string ColorSequence(const Session& s, int16_t fg, int16_t bg, bool blink);
 
 // The output side shared by the screen routines: bytes to the caller's line
 // unless LocalOnly (the carrier-lost event runs CarrierLost right after),
-// and bytes to the local console device when LocalDisplay.
+// and bytes to the local console device, always: with the sysop's display
+// off (LocalDisplay 0) the local screen still follows the caller's, only
+// the sysop's terminal is not drawn on.
 void SendToCaller(Session& s, const std::string& bytes);
 void WriteLocal(Session& s, const std::string& bytes);
 

@@ -121,17 +121,26 @@ TEST_F(SysopChatTest, ChatOverMidnightGivesItsMinutesBack) {
   EXPECT_NE(late.com.sent.find("Sysop CHAT ended at 00:03"), std::string::npos);
 }
 
-TEST_F(SysopChatTest, LocalDisplayOffComesBackOffAndBlank) {
+// The chat shows on the sysop's terminal with the display off; afterwards
+// the terminal is blank again while the local screen, repainted with the
+// caller's, keeps following it.
+TEST_F(SysopChatTest, LocalDisplayOffComesBackOffAndFollowing) {
+  PicturePresenter terminal;
+  ts.console.SetPresenter(&terminal);
+  TextScreen drawnDuring;
   ts.KeyAt(1, kF9);
   ts.KeyAt(2, kF10);
   ts.KeyAt(3, "x");
-  SnapshotAt(4);
+  ts.waiter.At(4000, [&] { drawnDuring = terminal.shown; });
   ts.KeyAt(5, "\x1b");
   ts.TypeAt(6, "\r");
   WaitForBet(8);
-  EXPECT_EQ(RowText(during, 3).substr(0, 2), "x ");  // the sysop sees the chat
+  EXPECT_EQ(RowText(drawnDuring, 3).substr(0, 2), "x ");  // the sysop sees the chat
   EXPECT_EQ(s.caller.LocalDisplay, 0);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(ts.ScreenText(row), std::string(80, ' ')) << row;
+  ts.console.Present();
+  EXPECT_TRUE(terminal.shown.Cells() == TextScreen().Cells());
+  EXPECT_TRUE(RowsEqual(ts.console.Screen(), before, 1, 23));
+  ts.console.SetPresenter(nullptr);
 }
 
 // The Enter that closes a chat reads keys like any prompt: F10 or F5 there

@@ -57,6 +57,12 @@ struct SysopKeysFixture : ::testing::Test {
 
 using SysopKeyPress = SysopKeysFixture;
 
+std::string ScreenRowText(const TextScreen& screen, int row) {
+  std::string out;
+  for (int col = 1; col <= TextScreen::kCols; ++col) out.push_back(static_cast<char>(screen.At(row, col).ch));
+  return out;
+}
+
 TEST_F(SysopKeyPress, UpTwiceGivesTenMinutes) {
   Press({kUp, kUp});
   EXPECT_EQ(s.input.SysopTimeAdjust, -10);
@@ -168,25 +174,33 @@ TEST_F(SysopKeyPress, AltXOnOtherDropFilesOnlyRedraws) {
   }
 }
 
+// F9 stops only the drawing on the sysop's terminal: the local screen keeps
+// following the caller's, and F9 again shows all of it at once.
 TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
+  PicturePresenter terminal;
+  ts.console.SetPresenter(&terminal);
   Display(s, "On the caller's screen", 7, 0, 0, 0, 3, 1);
   Key(kF9);
   EXPECT_EQ(s.caller.LocalDisplay, 0);
-  const TextScreen blank = ts.console.Screen();
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
-  EXPECT_FALSE(blank.CursorVisible());
+  ts.console.Present();
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(ScreenRowText(terminal.shown, row), std::string(80, ' ')) << row;
+  }
+  EXPECT_FALSE(terminal.shown.CursorVisible());
 
   ts.clock.Advance(3 * 60 * 1000);
   Key(kUp);
   Key(kRight);
   Key(kHome);
   Key(kF3);
-  Display(s, "Not mirrored", 7, 0, 0, 0, 5, 1);
+  Display(s, "Followed, not drawn", 7, 0, 0, 0, 5, 1);
   EXPECT_EQ(s.input.SysopTimeAdjust, -5);
   EXPECT_EQ(s.input.TimeLeft, 62);
   EXPECT_EQ(s.caller.SecurityLevel, 101);
   EXPECT_EQ(s.caller.PrinterOn, -1);
-  EXPECT_EQ(ts.console.Screen().Cells(), blank.Cells());
+  ts.console.Present();
+  EXPECT_TRUE(terminal.shown.Cells() == TextScreen().Cells());
+  EXPECT_EQ(Row(5).substr(0, 19), "Followed, not drawn");
 
   Key(kF9);
   EXPECT_EQ(s.caller.LocalDisplay, -1);
@@ -194,6 +208,11 @@ TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
   EXPECT_TRUE(ts.console.Screen().CursorVisible());
   EXPECT_EQ(Row(25).substr(14, 10), "Sec(0)=101");
   EXPECT_EQ(Row(25).substr(70, 3), " 62");
+  ts.console.Present();
+  EXPECT_EQ(terminal.shown, ts.console.Screen());
+  EXPECT_EQ(ScreenRowText(terminal.shown, 3).substr(0, 22), "On the caller's screen");
+  EXPECT_EQ(ScreenRowText(terminal.shown, 5).substr(0, 19), "Followed, not drawn");
+  ts.console.SetPresenter(nullptr);
 }
 
 TEST_F(SysopKeyPress, F8EndsTheDoorWithTheClosingScreen) {

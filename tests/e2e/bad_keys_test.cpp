@@ -75,7 +75,9 @@ const std::vector<Torture>& Tortures() {
       // Nothing but the digits is taken, and DEL erases: "12" is bet.
       {"ControlAndHighBytesAtBet", Where::Bet,
        AllControlBytes() + HighBytes() + "9\x7f\x7f" + "12\r", Answer::Played},
-      {"EscapeSequencesAtBet", Where::Bet, "\x1b[D\x1b[C\x1b[3~1\x1b[6n0\r", Answer::Refused},
+      // The keys type nothing (Delete erases nothing yet) and the request
+      // is no key: "10" is bet.
+      {"EscapeSequencesAtBet", Where::Bet, "\x1b[D\x1b[C\x1b[3~1\x1b[6n0\r", Answer::Played},
       {"FastTypingAtBet", Where::Bet, FastNonKeys(4096) + "\r"},
   };
   return t;

@@ -227,13 +227,20 @@ TEST(Display, LocalOnlySendsNothingButShowsLocally) {
   EXPECT_EQ(ts.ScreenText(20, 1, 5), "Again");
 }
 
-TEST(Display, NoLocalDisplayLeavesTheLocalScreenAlone) {
+// With the sysop's display off the local screen still follows the caller's;
+// only the sysop's terminal stays blank.
+TEST(Display, LocalDisplayOffStillFollowsTheCallersScreen) {
   TestSession ts;
+  PicturePresenter terminal;
+  ts.console.SetPresenter(&terminal);
   ts.s.caller.LocalDisplay = 0;
-  const TextScreen before = ts.console.Screen();
+  ts.console.SetHidden(true);
   Display(ts.s, "Hello", 7, 0, 0, 0, 2, 1, 1);
   EXPECT_EQ(ts.com.sent, Pos(2, 1) + Grey + "Hello" + R + "\r\n");
-  EXPECT_TRUE(ts.console.Screen().Cells() == before.Cells());
+  EXPECT_EQ(ts.ScreenText(2, 1, 5), "Hello");
+  ts.console.Present();
+  EXPECT_TRUE(terminal.shown.Cells() == TextScreen().Cells());
+  ts.console.SetPresenter(nullptr);
 }
 
 struct CaseModeCase {

@@ -53,6 +53,15 @@ class FakeWaiter : public Waiter {
   std::vector<Event> events_;  // sorted by `at`, stable
 };
 
+// Stands for the sysop's terminal: what it was last asked to show.
+class PicturePresenter : public ScreenPresenter {
+ public:
+  void Present(const TextScreen& screen) override { shown = screen; }
+  void Invalidate() override { ++invalidations; }
+  TextScreen shown;
+  int invalidations = 0;
+};
+
 struct TestSession {
   // Monday 15 January 2024, 12:00:00.000.
   static LocalTime DefaultStart() { return LocalTime{2024, 1, 15, 12, 0, 0, 0}; }
