@@ -246,7 +246,8 @@ const Row kRows[] = {
     {"SFDOORS.DAT", "SFDOORS.DAT", D::Binary, E::Itself, 0, ""},
     {"SFDOORS.DAT", "SFDOORS.DAT", D::WrongNumbers, E::Menu, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::Empty, E::Itself, 0, ""},
-    {"TRIBBS.SYS", "TRIBBS.SYS", D::Truncated, E::Itself, 0, ""},  // port 0: no line to open
+    // Port 0: under /FD the line is standard input/output all the same.
+    {"TRIBBS.SYS", "TRIBBS.SYS", D::Truncated, E::Menu, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::FewLines, E::Itself, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::HugeFirstLine, E::Menu, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::HugeLastLine, E::Menu, 0, ""},

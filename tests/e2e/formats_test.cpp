@@ -6,9 +6,11 @@
 // number of lines and the same line ends.
 //
 // Remote rows play the caller (answer the cursor request, read CP437
-// screens). Local rows are a sysop's local login through the BBS: nobody is
-// on the line, so the door's own terminal is the sysop's monitor (UTF-8
-// box characters) and what is typed there is the sysop's keyboard.
+// screens). Local rows are a sysop's local login through a BBS that runs
+// the door in direct mode (no /FD): nobody is on the line, so the door's own
+// terminal is the sysop's monitor (UTF-8 box characters) and what is typed
+// there is the sysop's keyboard. (Under /FD standard input is the caller's
+// line whatever the drop file says; caller_side_test plays those.)
 //
 // The door's clock starts (libfaketime) at 20:42 on a Tuesday, twelve
 // minutes after every caller in the table logged on at 20:30; a run may
@@ -477,7 +479,8 @@ TEST_P(FormatsEndToEnd, ReachesTheMenuQuitsAndWritesTheDropFileBack) {
   }
 
   DoorOptions o;
-  o.args = {"door.cfg", "/FD"};
+  o.args = {"door.cfg"};
+  if (!row.local) o.args.push_back("/FD");
   o.folder = f.path();
   o.answerCursorRequest = !row.local;
   if (row.driveC) o.env["RATBON_DRIVE_C"] = f.path();
