@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "door/caller_names.h"
 #include "door/errors.h"
 #include "door/exit_door.h"
 #include "door/input.h"
@@ -147,6 +148,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
     size_t blank = c.UserName.find(' ');
     if (blank != std::string::npos) c.FirstName = c.UserName.substr(0, blank);
   }
+  CleanCallerNames(s);
   c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
   if (s.onCallerKnown) s.onCallerKnown(s);
   StatusLine(s);
