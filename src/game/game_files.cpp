@@ -101,7 +101,9 @@ TenScores ParseScoreFile(std::string_view bytes, int location) {
   return list;
 }
 
-std::vector<ScoreRecord> ParseScoreRecordsUpTo(std::string_view bytes) { return RecordsFrom(bytes); }
+std::vector<ScoreRecord> ParseScoreRecordsUpTo(std::string_view bytes) {
+  return RecordsFrom(bytes);
+}
 
 std::string FormatTopTenSeed(std::string_view bulletinName, const TenScores& list) {
   std::string out(bulletinName);

@@ -156,10 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
     Starts, SpansAcrossMidnight,
     ::testing::Values(
         MidnightCase{"idle from midday", LocalTime{2024, 1, 15, 12, 0, 0, 0}, false},
-        MidnightCase{"idle from two minutes before midnight", LocalTime{2024, 1, 15, 23, 58, 0, 0}, false},
-        MidnightCase{"idle from the day's last second", LocalTime{2024, 1, 15, 23, 59, 59, 500}, false},
+        MidnightCase{"idle from two minutes before midnight",
+                     LocalTime{2024, 1, 15, 23, 58, 0, 0}, false},
+        MidnightCase{"idle from the day's last second",
+                     LocalTime{2024, 1, 15, 23, 59, 59, 500}, false},
         MidnightCase{"a time-out begun at midday", LocalTime{2024, 1, 15, 12, 0, 0, 0}, true},
-        MidnightCase{"a time-out begun before midnight", LocalTime{2024, 1, 15, 23, 58, 0, 0}, true}));
+        MidnightCase{"a time-out begun before midnight",
+                     LocalTime{2024, 1, 15, 23, 58, 0, 0}, true}));
 
 TEST_F(GetInputTest, TimeLimitTwoMinutesStaysOneEnds) {
   ts.s.caller.DropFileType = 5;
