@@ -48,15 +48,17 @@ void PostScore(Session& s, int32_t score) {
   // would read the same list and the later write would drop the other
   // caller's score.
   FolderLock lock;
-  PostScoreLocked(s, score);
+  DosFileBatch files;
+  PostScoreLocked(s, score, files);
+  files.Commit();
 }
 
-void PostScoreLocked(Session& s, int32_t score) {
+TopTen PostScoreLocked(Session& s, int32_t score, DosFileBatch& files) {
   TopTen list;
   ReadTopTen(s, list);
   PostToList(list, s.caller.UserName, score);
-  WriteBulletins(s, list);
-  s.game.PostedScore = score;
+  AddBulletins(s, list, files);
+  return list;
 }
 
 std::string NewBulletinName(const ProgramIdentity& program) {
@@ -64,17 +66,23 @@ std::string NewBulletinName(const ProgramIdentity& program) {
 }
 
 void WriteBulletins(Session& s, const TopTen& list) {
+  DosFileBatch files;
+  AddBulletins(s, list, files);
+  files.Commit();
+}
+
+void AddBulletins(Session& s, const TopTen& list, DosFileBatch& files) {
   const LocalTime now = s.platform.clock.Now();
   const BulletinStamp stamp{DateText(now), TimeText(now).substr(0, 5)};
   // DOS ignored blanks around a file name; on Linux they would become part
   // of it.
   const std::string plainName = TrimBlanks(list.bulletinPath);
   if (plainName.empty()) throw RunError(fail::kBadFileName, loc::kPlainBulletinWrite);
-  const std::string ansiName = TrimBlanks(AnsiBulletinName(list.bulletinPath));
+  const std::string ansiName = AnsiBulletinName(plainName);
   const std::string& title = s.program.ProgramTitle;
-  ReplaceDosFile(plainName, FormatPlainBulletin(list, title, stamp), loc::kPlainBulletinWrite);
-  ReplaceDosFile(TopTenDataName(s.program), FormatTopTenData(list), loc::kTopTenWrite);
-  ReplaceDosFile(ansiName, FormatAnsiBulletin(list, title, stamp), loc::kAnsiBulletinWrite);
+  files.Add(plainName, FormatPlainBulletin(list, title, stamp), loc::kPlainBulletinWrite);
+  files.Add(TopTenDataName(s.program), FormatTopTenData(list), loc::kTopTenWrite);
+  files.Add(ansiName, FormatAnsiBulletin(list, title, stamp), loc::kAnsiBulletinWrite);
 }
 
 std::optional<int32_t> ListedScore(Session& s, std::string_view userName) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "door/caller_names.h"
 #include "door/errors.h"
 #include "door/exit_door.h"
 #include "door/input.h"
@@ -174,6 +175,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
     size_t blank = c.UserName.find(' ');
     if (blank != std::string::npos) c.FirstName = c.UserName.substr(0, blank);
   }
+  CleanCallerNames(s);
   // Under /FD standard input and output are the caller's line whatever the
   // drop file says (a host that marks telnet callers local, or a forged
   // file, must not make the caller's keys the sysop's); the drop file's

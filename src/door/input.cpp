@@ -125,6 +125,14 @@ void RefreshPort(Session& s) {
 
 int32_t ClockSeconds(Session& s) { return SecondsOfDay(s.platform.clock.Now()); }
 
+int32_t SecondsSince(Session& s, int32_t mark) {
+  constexpr int32_t kSecondsPerDay = 86400;
+  int32_t span = ClockSeconds(s) - mark;
+  // The clock restarts at midnight; the span goes on counting.
+  if (span < 0) span += kSecondsPerDay;
+  return span;
+}
+
 void SetKeyCode(Session& s, const std::string& keyText) {
   unsigned char b0 = keyText.size() > 0 ? static_cast<unsigned char>(keyText[0]) : 0;
   unsigned char b1 = keyText.size() > 1 ? static_cast<unsigned char>(keyText[1]) : 0;
@@ -164,7 +172,7 @@ void TimeAccounting(Session& s) {
 
 void TimeCheck(Session& s, int32_t& lastActivity) {
   if (lastActivity < 1) lastActivity = ClockSeconds(s);
-  const int32_t idle = ClockSeconds(s) - lastActivity;
+  const int32_t idle = SecondsSince(s, lastActivity);
   if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
   const int16_t limit = s.input.KeyboardTimeout;
   if (idle > limit) {
@@ -253,7 +261,7 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
       SysopKeys(s);
     }
 
-    if (timeOut != 0 && ClockSeconds(s) - start > limit) {
+    if (timeOut != 0 && SecondsSince(s, start) > limit) {
       s.input.InputText = "-1";
       return;
     }

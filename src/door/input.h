@@ -26,6 +26,10 @@ void TimeCheck(Session& s, int32_t& lastActivity);
 
 int32_t ClockSeconds(Session& s);
 
+// Seconds from the ClockSeconds value `mark` to now, counted forward across
+// midnight (the clock restarts there; a span never goes negative).
+int32_t SecondsSince(Session& s, int32_t mark);
+
 void SetKeyCode(Session& s, const std::string& keyText);
 
 // TimeLeft, MinutesInDoor and MinutesOnline from the clock.

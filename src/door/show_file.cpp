@@ -119,11 +119,11 @@ void ShowTopTen(Session& s, const std::string& askFirst) {
     s.program.BulletinPath = lines.empty() ? "" : lines[0];
   }
   ClrScr(s);
-  if (TrimBlanks(s.program.BulletinPath).empty()) {
-    throw RunError(fail::kBadFileName, kBulletinLocation);
-  }
-  std::vector<std::string> lines =
-      SplitTextLines(ReadDosFile(s.program.BulletinPath, kBulletinLocation));
+  // DOS ignored blanks around a file name, and the bulletin's writer trims
+  // them; a blank in ratbon.cfg must not hide the bulletin it wrote.
+  const std::string bulletin = TrimBlanks(s.program.BulletinPath);
+  if (bulletin.empty()) throw RunError(fail::kBadFileName, kBulletinLocation);
+  std::vector<std::string> lines = SplitTextLines(ReadDosFile(bulletin, kBulletinLocation));
   if (lines.size() < static_cast<size_t>(kTopTenLines)) {
     throw RunError(fail::kInputPastEnd, kBulletinLocation);
   }

@@ -4,7 +4,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,8 +121,10 @@ struct GameState {
   std::string BetText;
   bool Redrawing = false;
   std::string CallerLastDate;
-  // The score this run last posted to the top-ten list, if any.
-  std::optional<int32_t> PostedScore;
+  // The day ("MM-DD-YYYY") start-up made its decisions for: the weekly
+  // reset, once per day, and every date the closing steps write, also
+  // when the run closes after midnight.
+  std::string RunDate;
 };
 
 // The services a run uses, all reached through interfaces.

@@ -1,4 +1,6 @@
 // The drop-file writer chosen by the kind of file that was read.
+#include <utility>
+
 #include "door/state.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
@@ -11,7 +13,30 @@
 
 namespace rb {
 
+namespace {
+
+// The run matched, stored and showed the caller's names cleaned; for the
+// length of the write the record holds them as the BBS wrote them, so the
+// BBS gets its own bytes back.
+class NamesAsTheBbsWroteThem {
+ public:
+  explicit NamesAsTheBbsWroteThem(Session& s) : s_(s) { Swap(); }
+  ~NamesAsTheBbsWroteThem() { Swap(); }
+  NamesAsTheBbsWroteThem(const NamesAsTheBbsWroteThem&) = delete;
+  NamesAsTheBbsWroteThem& operator=(const NamesAsTheBbsWroteThem&) = delete;
+
+ private:
+  void Swap() {
+    if (s_.held.userName) std::swap(s_.caller.UserName, *s_.held.userName);
+    if (s_.held.firstName) std::swap(s_.caller.FirstName, *s_.held.firstName);
+  }
+  Session& s_;
+};
+
+}  // namespace
+
 bool PutSys(Session& s) {
+  const NamesAsTheBbsWroteThem names(s);
   switch (s.caller.DropFileType) {
     case 1: WritePcBoardSys(s); return true;
     case 2: WriteUsersSys(s); return true;

@@ -282,8 +282,21 @@ std::string ReadDosFile(std::string_view dosName, int location) {
   return bytes;
 }
 
-void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location) {
-  std::string target = ResolveForUse(dosName, location);
+struct DosFileBatch::Pending {
+  TempFile temp;
+  std::string target;
+  std::string dir;
+  int location = 0;
+};
+
+DosFileBatch::DosFileBatch() = default;
+DosFileBatch::~DosFileBatch() = default;
+
+void DosFileBatch::Add(std::string_view dosName, std::string_view bytes, int location) {
+  auto p = std::make_unique<Pending>();
+  p->location = location;
+  p->target = ResolveForUse(dosName, location);
+  std::string& target = p->target;
   // A sysop may link a score file elsewhere; replace what the link points
   // to rather than the link itself.
   struct stat st {};
@@ -297,12 +310,12 @@ void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int locati
   if (hadOld && S_ISDIR(st.st_mode)) throw RunError(fail::kPathFileAccess, location);
 
   const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  p->dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") throw RunError(fail::kBadFileName, location);
 
-  TempFile temp;
-  if (int err = temp.Create(dir, base)) FailCreate(err, location);
+  TempFile& temp = p->temp;
+  if (int err = temp.Create(p->dir, base)) FailCreate(err, location);
   if (hadOld) {
     // Other nodes and the BBS may run as other users: keep the old file's
     // permissions and (where allowed) its owner.
@@ -316,15 +329,33 @@ void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int locati
   if (int err = WriteAll(temp.fd(), bytes)) Fail(err, location);
   if (fsync(temp.fd()) != 0) Fail(errno, location);
   if (int err = temp.CloseNow()) Fail(err, location);
-  if (rename(temp.path().c_str(), target.c_str()) != 0) Fail(errno, location);
-  temp.Keep();
-  // Makes the rename itself durable. The new file is already in place, so a
-  // folder that cannot be synced (some file systems refuse) is no failure.
-  int dirFd = OpenRetrying(dir, O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
+  pending_.push_back(std::move(p));
+}
+
+void DosFileBatch::Commit() {
+  std::vector<std::string> dirs;
+  for (const std::unique_ptr<Pending>& p : pending_) {
+    if (rename(p->temp.path().c_str(), p->target.c_str()) != 0) Fail(errno, p->location);
+    p->temp.Keep();
+    if (std::find(dirs.begin(), dirs.end(), p->dir) == dirs.end()) dirs.push_back(p->dir);
   }
+  pending_.clear();
+  // Makes the renames themselves durable. The new files are already in
+  // place, so a folder that cannot be synced (some file systems refuse) is
+  // no failure.
+  for (const std::string& dir : dirs) {
+    int dirFd = OpenRetrying(dir, O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+      fsync(dirFd);
+      close(dirFd);
+    }
+  }
+}
+
+void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location) {
+  DosFileBatch batch;
+  batch.Add(dosName, bytes, location);
+  batch.Commit();
 }
 
 void AppendDosFile(std::string_view dosName, std::string_view bytes, int location) {

@@ -5,6 +5,7 @@
 // matching failure number.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,26 @@ std::string ReadDosFile(std::string_view dosName, int location);
 // untouched and a RunError (61 disk full, 70 permission, 76 path, ...) is
 // raised at `location`.
 void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location);
+
+// Several files replaced together, all or none: Add writes a file's bytes
+// to its temporary file (a failure raises there, at the file's own
+// `location`, and the batch's temporaries go away with it); Commit renames
+// them over their targets in the order added. Until Commit no target has
+// changed, so a full disk part-way through leaves every file as it was.
+class DosFileBatch {
+ public:
+  DosFileBatch();
+  ~DosFileBatch();  // temporaries never committed are removed
+  DosFileBatch(const DosFileBatch&) = delete;
+  DosFileBatch& operator=(const DosFileBatch&) = delete;
+
+  void Add(std::string_view dosName, std::string_view bytes, int location);
+  void Commit();
+
+ private:
+  struct Pending;
+  std::vector<std::unique_ptr<Pending>> pending_;
+};
 
 // Overwrites `bytes` at `offset` of an existing file in place (one record
 // of a shared file that other programs keep open, where renaming a new

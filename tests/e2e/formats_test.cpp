@@ -521,11 +521,10 @@ TEST_P(FormatsEndToEnd, ReachesTheMenuQuitsAndWritesTheDropFileBack) {
       << last;
 
   // The caller went through the closing steps under the drop file's name.
-  // The list keeps names in name case; the day of play goes only with a
-  // name that is exactly the caller's.
-  const std::string dated = row.listedName == row.userName ? kToday : "";
+  // The list keeps names in name case, and the day of play goes with the
+  // caller whatever letter case the host wrote the name in.
   const std::string scores = ReadAnyCase(f, "RATBON.DAT");
-  EXPECT_NE(scores.find("\"" + row.listedName + "\",100,\"" + dated + "\""), std::string::npos)
+  EXPECT_NE(scores.find("\"" + row.listedName + "\",100,\"" + kToday + "\""), std::string::npos)
       << scores;
   const std::string topTen = ReadAnyCase(f, "RATBON.BUL");
   EXPECT_NE(topTen.find(" 100 ," + row.listedName + "\r\n"), std::string::npos) << topTen;
