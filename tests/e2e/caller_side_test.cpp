@@ -35,20 +35,6 @@ constexpr const char* kF5 = "\x1b[15~";
 constexpr const char* kF8 = "\x1b[19~";
 constexpr const char* kF10 = "\x1b[21~";
 
-std::vector<std::string> SplitLines(const std::string& all) {
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < all.size()) {
-    size_t e = all.find('\n', p);
-    if (e == std::string::npos) e = all.size();
-    std::string l = all.substr(p, e - p);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-    p = e + 1;
-  }
-  return lines;
-}
-
 ino_t InodeOf(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;

@@ -328,6 +328,20 @@ std::string DoorSys52(const std::string& userName, int minutesLeft, int node, bo
   return out;
 }
 
+std::vector<std::string> SplitLines(const std::string& all) {
+  std::vector<std::string> lines;
+  size_t p = 0;
+  while (p < all.size()) {
+    size_t e = all.find('\n', p);
+    if (e == std::string::npos) e = all.size();
+    std::string l = all.substr(p, e - p);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    p = e + 1;
+  }
+  return lines;
+}
+
 std::string DoorConfig(const std::string& dropFile, const std::string& board) {
   return dropFile + "\r\n" + board + "\r\nSysop\r\nPerson\r\n";
 }
