@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ struct InputState {
   std::string CrLf = "\r\n";
   int16_t ChatActive = 0;
   int16_t HelpShown = 0;
+  // A watchdog stopped output that waited for the line; the run ends at
+  // its next step (CheckOutputWait).
+  bool OutputWaitExpired = false;
+  // A watchdog's ending is under way: output never waits any more.
+  bool WatchdogEnding = false;
 };
 
 // What start-up learned from the command line and configuration file.
@@ -135,6 +141,11 @@ struct Platform {
 
 struct Session {
   explicit Session(Platform p) : platform(p) {}
+  ~Session() {
+    if (lineWatch) platform.com.SetOutputWatch(nullptr);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
   Platform platform;
   CallerRecord caller;
   DisplayState display;
@@ -156,6 +167,9 @@ struct Session {
   // login that came through the BBS.
   void (*onCallerKnown)(Session&) = nullptr;
   void* host = nullptr;  // the program's own context for onCallerKnown
+  // The door's watch over output waiting for the caller's line; start-up
+  // installs it on the line.
+  std::unique_ptr<OutputWatch> lineWatch;
 };
 
 }  // namespace rb

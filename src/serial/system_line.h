@@ -22,6 +22,7 @@ class SystemComLine : public ComLine {
   void ComSend(std::string_view text) override;
   void Flush() override;
   int PollFd() const override;
+  void SetOutputWatch(OutputWatch* watch) override;
 
   // Tests: which backend the last ComOpen chose (nullptr before any).
   const ComLine* Backend() const { return active_; }

@@ -40,6 +40,11 @@ struct DoorOptions {
   bool answerCursorRequest = true;          // reply to ESC [6n like a terminal
   std::vector<std::string> wrapper;         // e.g. {"faketime", "2026-12-14 10:00:00"}
   long fileSizeLimit = -1;                  // RLIMIT_FSIZE in bytes for the door; -1: none
+  // The caller's line as a socket pair with send and receive buffers of
+  // this many bytes at both ends, as a telnet connection is (0: a
+  // pseudo-terminal). A pseudo-terminal takes megabytes nobody reads; a
+  // small socket stalls the door's output after a few kilobytes.
+  int socketBuffer = 0;
 };
 
 class DoorRun {
@@ -62,6 +67,11 @@ class DoorRun {
   size_t MarkPos() const { return mark_; }
 
   void Send(const std::string& bytes);
+  // Sends what the line takes at once, without waiting; returns how much.
+  size_t TrySend(const std::string& bytes);
+  // Reads at most `max` bytes of what the door sent, waiting at most
+  // `timeoutMs` for the first; for a caller who reads slowly.
+  size_t ReadSome(size_t max, int timeoutMs);
   // Reads whatever the door has sent, waiting at most `timeoutMs` for
   // something to arrive; for tests that drive several doors at once.
   void Poll(int timeoutMs) { Pump(timeoutMs); }
@@ -72,8 +82,13 @@ class DoorRun {
   // Waits for the door to end; returns its exit status (exit code, or 128 +
   // signal), or -1 on timeout. Keeps reading the line meanwhile.
   int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The same for a caller who no longer reads the line.
+  int WaitExitUnread(std::chrono::milliseconds timeout);
   bool Running();
   pid_t pid() const { return pid_; }
+  // The door's peak resident memory so far (VmHWM) in KiB; -1 once it has
+  // ended.
+  long PeakMemoryKiB() const;
 
   // The caller's screen as rendered from what was received.
   const TextScreen& Screen() const { return screen_; }
@@ -106,6 +121,9 @@ std::string SourceDir();
 // reach it as well, and its exit status would stand for the door's. False
 // when libfaketime is not installed.
 bool SetFakeTime(DoorOptions& options, const std::string& when);
+// Runs the door's clock (and every wait it times) `factor` times faster
+// than real time, from now, the same way. False without libfaketime.
+bool SetFakeSpeed(DoorOptions& options, int factor);
 
 // The sysop's monitor as the door draws it on a terminal (a local login
 // through the BBS puts it on the door's own standard output): `bytes` are
