@@ -261,6 +261,10 @@ void FdLine::ComPurge() {
 
 int16_t FdLine::ComDataWaiting() {
   if (!open_) return 0;
+  // Bytes already taken in are reported without going to the line again:
+  // a caller who floods it costs a read per buffer, not one per byte. A
+  // lost line shows once they are read.
+  if (!rx_.data.empty() && !lost_ && !HangupRequested()) return -1;
   if (FindLost()) {
     NoteCarrierLost();
     return 0;
