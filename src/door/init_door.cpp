@@ -24,6 +24,22 @@ constexpr int kDetectWaitMs = 2000;
 // Bytes taken from the line between two looks at the clock.
 constexpr int kDetectBatch = 4096;
 
+// What detection keeps of the bytes that came back: whether one was "[",
+// the start of the terminal's answer, and whether an "R" (the end of a
+// whole cursor-position report) followed it.
+struct CursorReply {
+  bool bracket = false;
+  bool complete = false;
+};
+
+void NoteReplyByte(CursorReply& reply, uint8_t byte) {
+  if (byte == '[') {
+    reply.bracket = true;
+  } else if (byte == 'R' && reply.bracket) {
+    reply.complete = true;
+  }
+}
+
 void LocalMode(Session& s) {
   CallerRecord& c = s.caller;
   const LocalTime now = s.platform.clock.Now();
@@ -211,14 +227,6 @@ void DetectTerminal(Session& s) {
       com.ComPurge();
       return;
     }
-  }
-}
-
-void NoteReplyByte(CursorReply& reply, uint8_t byte) {
-  if (byte == '[') {
-    reply.bracket = true;
-  } else if (byte == 'R' && reply.bracket) {
-    reply.complete = true;
   }
 }
 

@@ -2,7 +2,6 @@
 // drop file (or local mode), the status line and the caller's line; and
 // the check whether the caller's terminal answers ANSI.
 #pragma once
-#include <cstdint>
 #include <string>
 
 namespace rb {
@@ -14,15 +13,6 @@ struct Session;
 void InitDoor(Session& s, const std::string& commandTail);
 
 void DetectTerminal(Session& s);
-
-// What detection keeps of the bytes that came back: whether one was "[",
-// the start of the terminal's answer, and whether an "R" (the end of a
-// whole cursor-position report) followed it.
-struct CursorReply {
-  bool bracket = false;
-  bool complete = false;
-};
-void NoteReplyByte(CursorReply& reply, uint8_t byte);
 
 // Opens the caller's line with the arguments start-up uses (again at each
 // port refresh); a FOSSIL-mode line that does not answer 1954h ends the
