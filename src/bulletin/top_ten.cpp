@@ -2,9 +2,12 @@
 // file edges around the pure rules of top_ten_data and bulletin_format.
 #include "bulletin/top_ten.h"
 
+#include <vector>
+
 #include "bulletin/bulletin_format.h"
 #include "door/errors.h"
 #include "door/numbers.h"
+#include "door/score_lock.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 
@@ -47,7 +50,7 @@ void PostScore(Session& s, int32_t score) {
   // Another node may be posting at this very moment: without the lock both
   // would read the same list and the later write would drop the other
   // caller's score.
-  FolderLock lock;
+  ScoreLock lock(s);
   DosFileBatch files;
   PostScoreLocked(s, score, files);
   files.Commit();
@@ -59,6 +62,26 @@ TopTen PostScoreLocked(Session& s, int32_t score, DosFileBatch& files) {
   PostToList(list, s.caller.UserName, score);
   AddBulletins(s, list, files);
   return list;
+}
+
+void RemoveBulletinTemporaries(Session& s) {
+  // The data file may still name the bulletin of before the sysop changed
+  // the configuration; the last writes went there.
+  std::vector<std::string> named = {s.game.BulletinName};
+  try {
+    const std::string name = TopTenDataName(s.program);
+    if (DosFileExists(name)) {
+      const std::vector<std::string> lines = SplitTextLines(ReadDosFile(name, loc::kTopTenRead));
+      if (!lines.empty()) named.push_back(lines[0]);
+    }
+  } catch (const RunError&) {
+    // A data file that cannot be read names nothing.
+  }
+  for (const std::string& path : named) {
+    if (TrimBlanks(path).empty()) continue;
+    RemoveStaleTemporariesOf(TrimBlanks(path), false);
+    RemoveStaleTemporariesOf(TrimBlanks(AnsiBulletinName(path)), false);
+  }
 }
 
 std::string NewBulletinName(const ProgramIdentity& program) {

@@ -49,6 +49,13 @@ void PostScore(Session& s, int32_t score);
 // as posted is returned.
 TopTen PostScoreLocked(Session& s, int32_t score, DosFileBatch& files);
 
+// Deletes the temporaries that nodes killed while rewriting the bulletins
+// left beside them: those of the plain and ANSI bulletins that the game's
+// configuration (s.game.BulletinName) and the data file name, whatever their
+// names and folders. Only under the folder lock, which every writer of the
+// bulletins holds. Never throws.
+void RemoveBulletinTemporaries(Session& s);
+
 // Where the bulletin goes when the data file names none: ProgramStem + ".BLT".
 std::string NewBulletinName(const ProgramIdentity& program);
 

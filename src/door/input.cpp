@@ -159,6 +159,28 @@ void KeyWaitWatchdogs(Session& s, bool& statusDrawn) {
   if (s.caller.LocalOnly == 1) CheckCarrierEvent(s);
 }
 
+Watchdog DueWatchdog(Session& s, int32_t& lastActivity) {
+  if (lastActivity < 1) lastActivity = ClockSeconds(s);
+  const int32_t idle = SecondsSince(s, lastActivity);
+  if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
+  if (idle > s.input.KeyboardTimeout) return Watchdog::Inactivity;
+  if (s.input.TimeLeft < 2) return Watchdog::TimeLimit;
+  return Watchdog::None;
+}
+
+void CheckOutputWait(Session& s) {
+  if (!s.input.OutputWaitExpired || s.input.WatchdogEnding) return;
+  s.input.OutputWaitExpired = false;
+  // The watchdog that stopped the wait is due still (time only runs on),
+  // so this ends the run the way it ends at a prompt.
+  TimeCheck(s, s.input.LastActivity);
+}
+
+bool CallerGone(Session& s) {
+  if (HangupRequested()) return true;
+  return s.caller.LocalOnly != 1 && s.platform.com.ComCarrierLost() != 0;
+}
+
 void TimeAccounting(Session& s) {
   int now = MinuteOfDay(s.platform.clock.Now());
   if (now < s.startup.DoorStartMinute) now += 1440;
@@ -171,11 +193,13 @@ void TimeAccounting(Session& s) {
 }
 
 void TimeCheck(Session& s, int32_t& lastActivity) {
-  if (lastActivity < 1) lastActivity = ClockSeconds(s);
+  const Watchdog due = DueWatchdog(s, lastActivity);
   const int32_t idle = SecondsSince(s, lastActivity);
-  if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
   const int16_t limit = s.input.KeyboardTimeout;
-  if (idle > limit) {
+  // From here on the run is ending: output the line does not take at once
+  // is dropped rather than waited for.
+  if (due != Watchdog::None) s.input.WatchdogEnding = true;
+  if (due == Watchdog::Inactivity) {
     NewLines(s, 2);
     std::string m = " " + std::to_string(limit / 60);
     std::string f = std::to_string((limit % 60) * 100 / 60);
@@ -183,7 +207,7 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
     WaitSeconds(s, 3);
     ExitDoor(s, "Y");
   }
-  if (s.input.TimeLeft < 2) {
+  if (due == Watchdog::TimeLimit) {
     NewLines(s, 1);
     Display(s, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1);
     ExitDoor(s, "Y");

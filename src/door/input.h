@@ -42,4 +42,21 @@ void CheckCarrierEvent(Session& s);
 // and updates the time left), and a local run's hang-up.
 void KeyWaitWatchdogs(Session& s, bool& statusDrawn);
 
+// The two watchdogs that end a run by themselves.
+enum class Watchdog { None, Inactivity, TimeLimit };
+
+// Which of them is due now (inactivity first, as TimeCheck tests them),
+// with `lastActivity` the inactivity clock's mark.
+Watchdog DueWatchdog(Session& s, int32_t& lastActivity);
+
+// Ends the run when a watchdog stopped output that waited for the line:
+// runs the watchdog's own ending (message, ExitDoor("Y")). Called at the
+// door's next step after such a wait.
+void CheckOutputWait(Session& s);
+
+// True once the caller is gone: a hang-up signal came, or (with a caller on
+// the line) the line is found lost. After that no wait of the door may last
+// more than about a second: the host kills a door that lingers.
+bool CallerGone(Session& s);
+
 }  // namespace rb

@@ -4,6 +4,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,11 @@ struct InputState {
   // A chat or a shell is on (up to the Enter that closes it): neither key
   // starts another inside it.
   bool SysopScreenActive = false;
+  // A watchdog stopped output that waited for the line; the run ends at
+  // its next step (CheckOutputWait).
+  bool OutputWaitExpired = false;
+  // A watchdog's ending is under way: output never waits any more.
+  bool WatchdogEnding = false;
 };
 
 // What start-up learned from the command line and configuration file.
@@ -140,6 +147,11 @@ struct Platform {
 
 struct Session {
   explicit Session(Platform p) : platform(p) {}
+  ~Session() {
+    if (lineWatch) platform.com.SetOutputWatch(nullptr);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
   Platform platform;
   CallerRecord caller;
   DisplayState display;
@@ -156,6 +168,9 @@ struct Session {
     virtual double Next() = 0;
   };
   Random* random = nullptr;
+  // The door's watch over output waiting for the caller's line; start-up
+  // installs it on the line.
+  std::unique_ptr<OutputWatch> lineWatch;
 };
 
 }  // namespace rb

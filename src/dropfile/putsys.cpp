@@ -7,9 +7,11 @@
 #include "dropfile/dorinfo.h"
 #include "dropfile/getsys.h"
 #include "dropfile/pcboard.h"
+#include "dropfile/pcboard_records.h"
 #include "dropfile/sfdoors.h"
 #include "dropfile/tribbs.h"
 #include "dropfile/userinfo.h"
+#include "platform/dos_files.h"
 
 namespace rb {
 
@@ -49,6 +51,27 @@ bool PutSys(Session& s) {
     case 9: return true;  // GTUSER.BBS is not expected back
     case 10: WriteTriBbs(s); return true;
     default: return false;
+  }
+}
+
+void RemoveDropFileTemporaries(const Session& s) {
+  const std::string& path = s.caller.DropFilePath;
+  switch (s.caller.DropFileType) {
+    case 2:  // USERS.SYS, and the PCBOARD.SYS beside it
+      RemoveStaleTemporariesOf(pcb::ReplaceTail(path, 9, "PCBOARD.SYS"), true);
+      RemoveStaleTemporariesOf(path, true);
+      break;
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+      RemoveStaleTemporariesOf(path, true);
+      break;
+    default:
+      break;  // nothing is written back
   }
 }
 

@@ -8,6 +8,7 @@
 #include "door/caller_names.h"
 #include "door/errors.h"
 #include "door/numbers.h"
+#include "door/score_lock.h"
 #include "game/item_reader.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
@@ -144,7 +145,7 @@ void StartupFiles(Session& s) {
   // Another node may be in its closing steps: reading the score file while
   // it rewrites the list would seed the top-ten file from a list about to
   // change.
-  FolderLock lock;
+  ScoreLock lock(s);
   // A node killed while it rewrote the shared files left its temporaries
   // behind; every writer of those files holds this lock, so none is in use.
   RemoveStaleTemporaries(TrimBlanks(s.program.ProgramStem));
@@ -168,6 +169,7 @@ void StartupFiles(Session& s) {
     const std::string cfg = ReadDosFile(kGameConfigName, loc::kGameConfig);
     g.BulletinName = ReadItems(cfg, kConfigItems, loc::kGameConfig)[kConfigItems - 1];
   }
+  RemoveBulletinTemporaries(s);
 
   if (!DosFileExists(kScoreFileName)) {
     g.ScoreList = DefaultScoreList(today);
@@ -194,7 +196,7 @@ void RecordAndClose(Session& s, int32_t account) {
   // stamped for its caller (who could then play twice in a day). So the
   // dates come from the score file read again here, under the lock that
   // also keeps the other nodes out until this one has written it.
-  FolderLock lock;
+  ScoreLock lock(s);
   GameState& g = s.game;
   const std::string today = DateText(s.platform.clock.Now());
   // A run that started before midnight belongs to the day it started on.

@@ -5,6 +5,7 @@
 // matching failure number.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +22,36 @@ std::string ResolveDosPath(std::string_view dosName);
 // for reading. An empty name is false. Never throws.
 bool DosFileExists(std::string_view dosName);
 
-// Whole file, bytes as stored. Missing file: failure 53 at `location`;
-// other failures mapped by FailureFromErrno.
+// The files the door reads whole (drop files, configuration files, score
+// files) hold kilobytes. One larger than this is damaged or planted, and
+// holding it would let a single file take the node's memory.
+constexpr uint64_t kWholeFileLimit = uint64_t{1} << 20;
+
+// Whole file, bytes as stored. Missing file: failure 53 at `location`; a
+// file over kWholeFileLimit: failure 7 (Out of Memory), refused before it is
+// read; other failures mapped by FailureFromErrno.
 std::string ReadDosFile(std::string_view dosName, int location);
+
+// Up to `count` bytes from `offset` (fewer when the file ends first): one
+// record of a file that grows without bound and is never read whole.
+// Failures as ReadDosFile.
+std::string ReadDosFileAt(std::string_view dosName, uint64_t offset, size_t count, int location);
+
+// A file read from its start a piece at a time and never held whole, for
+// texts that are only passed on. Opening fails as ReadDosFile does.
+class DosFileReader {
+ public:
+  DosFileReader(std::string_view dosName, int location);
+  ~DosFileReader();
+  DosFileReader(const DosFileReader&) = delete;
+  DosFileReader& operator=(const DosFileReader&) = delete;
+  // The next bytes, at most `count`; fewer only at the end, empty after it.
+  std::string Read(size_t count);
+
+ private:
+  int fd_ = -1;
+  int location_ = 0;
+};
 
 // Replaces the file with `bytes`: written to a temporary file in the same
 // folder, synced, renamed over the old one. On any failure the old file is
@@ -67,6 +95,12 @@ void AppendDosFile(std::string_view dosName, std::string_view bytes, int locatio
 // writer of those files holds. Never throws.
 void RemoveStaleTemporaries(std::string_view stem);
 
+// The same for one file, in whatever folder it is (a temporary stays beside
+// the file it replaces): the temporaries of exactly that name, in any
+// letter case unless `exactCase`. Call it only where no live writer of the
+// file can be at work. Never throws.
+void RemoveStaleTemporariesOf(std::string_view dosName, bool exactCase);
+
 // Deletes the file if it exists; never throws.
 void DeleteDosFile(std::string_view dosName);
 
@@ -79,12 +113,29 @@ int FailureFromErrno(int err);
 // marker (1Ah). Line ends are not part of the lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
+// How a wait for the folder lock is cut short when the run must end (the
+// caller hung up): `wakeFds` become readable when `stopped` may have turned
+// true; from the moment it has, the wait goes on for at most `graceMs` and
+// then gives up with LockNotHad.
+struct LockWaitCut {
+  std::vector<int> wakeFds;
+  std::function<bool()> stopped;
+  int graceMs = 1000;
+};
+
+// Thrown when a wait for the lock was given up.
+struct LockNotHad {};
+
+// The lock file of the game folder.
+inline constexpr std::string_view kFolderLockName = "RATBON.LCK";
+
 // Holds an exclusive flock on a lock file in the current folder for the
 // read-modify-write of the shared score files, so two nodes finishing at
-// once lose no score. Blocks until the lock is had.
+// once lose no score. Waits until the lock is had, or, with a `cut`, until
+// the cut gives up.
 class FolderLock {
  public:
-  explicit FolderLock(std::string_view lockName = "RATBON.LCK");
+  explicit FolderLock(std::string_view lockName = kFolderLockName, const LockWaitCut* cut = nullptr);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

@@ -166,6 +166,7 @@ void SendToCaller(Session& s, const std::string& bytes) {
   if (s.caller.LocalOnly == 1) return;
   s.platform.com.ComSend(bytes);
   if (s.platform.com.TakeCarrierEvent()) CarrierLost(s);
+  CheckOutputWait(s);
 }
 
 void WriteLocal(Session& s, const std::string& bytes) {
