@@ -1,9 +1,14 @@
 // Prints the door's figures: idle CPU while it waits for a key, the time
 // from start to the first byte and to the menu with an answering
-// terminal, peak memory, and the CPU time of a whole scripted game. It
+// terminal, peak memory, the CPU time of a whole scripted game, and how
+// time and memory stay bounded under a flood during terminal detection, a
+// hang-up while another node holds the score lock, and 100 MB files. It
 // measures; it never fails on a number.
 //
 //   ratbon_bench [idle-seconds]     (default 30)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +67,69 @@ DoorOptions Options(const TempFolder& f) {
   o.args = {"door.cfg", "/FD"};
   o.folder = f.path();
   return o;
+}
+
+// The highest VmHWM seen while the door runs, looking every few ms.
+long PeakUntilExit(DoorRun& run, std::chrono::seconds limit) {
+  long peak = -1;
+  auto t0 = Steady::now();
+  while (run.Running() && Steady::now() - t0 < limit) {
+    peak = std::max(peak, PeakKiB(run.pid()));
+    run.Poll(5);
+  }
+  return peak;
+}
+
+void FloodDuringDetection() {
+  TempFolder f;
+  PrepareFolder(f);
+  DoorOptions o = Options(f);
+  o.answerCursorRequest = false;
+  DoorRun run(o);
+  run.WaitFor("\x1b[6n", std::chrono::seconds(10));
+  const auto t0 = Steady::now();
+  const double cpu0 = CpuSeconds(run.pid());
+  const std::string chunk(64 * 1024, 'a');
+  size_t offered = 0, taken = 0;
+  while (run.Running() && Steady::now() - t0 < std::chrono::seconds(20) &&
+         !run.WaitFor("Do you want to try anyway?", std::chrono::milliseconds(0))) {
+    if (Steady::now() < t0 + std::chrono::microseconds(offered / 10)) {
+      run.Poll(1);
+    } else {
+      taken += run.TrySend(chunk);
+      offered += chunk.size();
+    }
+  }
+  std::printf("10 MB/s flood during detection: over after %.0f ms, %.2f s CPU, %zu KiB taken, peak memory %ld KiB\n",
+              Ms(Steady::now() - t0), CpuSeconds(run.pid()) - cpu0, taken / 1024, PeakKiB(run.pid()));
+  run.HangUp();
+  run.WaitExit();
+}
+
+void SigtermDuringForeignLock() {
+  TempFolder f;
+  PrepareFolder(f);
+  const int lock = open(f.File("RATBON.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  flock(lock, LOCK_EX);  // another node's, held 15 s if it came to that
+  DoorRun run(Options(f));
+  run.WaitFor("never sent", std::chrono::milliseconds(300));
+  const auto t0 = Steady::now();
+  run.Signal(SIGTERM);
+  const int status = run.WaitExit(std::chrono::seconds(15));
+  std::printf("SIGTERM while another node holds the score lock: exit %d after %.0f ms\n", status,
+              Ms(Steady::now() - t0));
+  close(lock);
+}
+
+void HugeFile(const char* name) {
+  TempFolder f;
+  PrepareFolder(f);
+  if (std::string(name) == "ratbon.dat") f.Write(name, "");
+  if (truncate(f.File(name).c_str(), 100L << 20) != 0) return;
+  DoorRun run(Options(f));
+  const long peak = PeakUntilExit(run, std::chrono::seconds(15));
+  std::printf("100 MB %s: exit %d, peak memory %ld KiB, logged: %s", name, run.WaitExit(),
+              peak, f.Exists("LINTEL.ERR") ? f.Read("LINTEL.ERR").c_str() : "nothing\n");
 }
 
 }  // namespace
@@ -134,5 +202,10 @@ int main(int argc, char** argv) {
     std::printf("scripted game: %d turns, %.3f s CPU, %.1f s wall, peak memory %ld KiB\n", turns,
                 cpu, std::chrono::duration<double>(Steady::now() - t0).count(), peak);
   }
+
+  FloodDuringDetection();
+  SigtermDuringForeignLock();
+  HugeFile("DOOR.SYS");
+  HugeFile("ratbon.dat");
   return 0;
 }

@@ -31,6 +31,7 @@
 #include "platform/tty_keyboard.h"
 #include "serial/hangup_signals.h"
 #include "serial/poll_waiter.h"
+#include "serial/stdio_line.h"
 #include "serial/system_line.h"
 
 namespace {
@@ -94,6 +95,7 @@ struct Host {
 
 void RestoreAndReraise(int sig) {
   SysopTerminal::RestoreForSignal();
+  RestoreLineForSignal();
   signal(sig, SIG_DFL);
   raise(sig);
 }

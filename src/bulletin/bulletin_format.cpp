@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "door/caller_names.h"
 #include "door/numbers.h"
 
 namespace rb {
@@ -26,9 +27,21 @@ std::string UpdatedText(const BulletinStamp& stamp) {
 // 81 characters, which the ANSI bulletin writes as it is.
 int CentringBlanks(const std::string& text) { return (80 - static_cast<int>(text.size())) / 2; }
 
+// The name as a bulletin line shows it: control bytes an older list may
+// still hold shown as "?", and cut to what fits between the place number
+// (" 1. " from column 11, " 10. " from column 10) and the score's first
+// column, so a long name never pushes its score onto a line of its own.
+// The records keep the whole name.
+constexpr size_t kNameColumn = 15;
+constexpr size_t kShownNameWidth = kScoreColumn - kNameColumn;  // 42
+
+std::string ShownName(const std::string& name) {
+  return PrintableName(name).substr(0, kShownNameWidth);
+}
+
 // " 3. NAME": the place as a printed number without its trailing blank.
 std::string EntryText(size_t place, const std::string& name) {
-  return " " + std::to_string(place) + ". " + name;
+  return " " + std::to_string(place) + ". " + ShownName(name);
 }
 
 std::string ScoreColumns(int32_t score) {
@@ -54,13 +67,10 @@ std::string FormatPlainBulletin(const TopTen& list, std::string_view programTitl
   out.append(rule).append(kCrLf);
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const size_t place = i + 1;
-    // Place 10 has one digit more and starts a column earlier.
+    // Place 10 has one digit more and starts a column earlier; the shown
+    // name always ends before the score's column.
     std::string line(place < 10 ? 10 : 9, ' ');
     line += EntryText(place, list.entries[i].name);
-    if (line.size() >= kScoreColumn) {
-      out.append(line).append(kCrLf);
-      line.clear();
-    }
     line.resize(kScoreColumn - 1, ' ');
     out.append(line).append(ScoreColumns(list.entries[i].score)).append(kCrLf);
   }
@@ -88,7 +98,9 @@ std::string FormatAnsiBulletin(const TopTen& list, std::string_view programTitle
     out.append(colour).append(Forward(lead)).append(text);
     out.append(colour).append(Forward(gap)).append(ScoreColumns(list.entries[i].score)).append(kCrLf);
   }
-  out.append(rule).append(kCrLf);
+  // Colours off again at the end, or whatever the BBS prints after the
+  // bulletin stays yellow.
+  out.append(rule).append(Esc("0m")).append(kCrLf);
   return out;
 }
 

@@ -18,16 +18,17 @@ struct BulletinStamp {
 
 // Plain bulletin: centred title and "Last updated on ..." lines, a rule of
 // "=", the ten entries with their numbers ending in column 12 and scores
-// right-aligned in columns 57-66, and a closing rule. An entry text that
-// reaches column 57 puts its score in columns 57-66 of a line of its own.
-// A score longer than ten characters is written whole, pushing past 66.
+// right-aligned in columns 57-66, and a closing rule: always 14 lines. A
+// name is shown cut to the 42 characters that fit before column 57 (and
+// with control bytes as "?"). A score longer than ten characters is
+// written whole, pushing past 66.
 std::string FormatPlainBulletin(const TopTen& list, std::string_view programTitle,
                                 const BulletinStamp& stamp);
 
 // ANSI bulletin: the same lines positioned with cursor-forward sequences
 // and coloured (title white, date light green, rules yellow, first place
-// light red, the rest light cyan), scores in columns 61-70. The forward
-// counts are written as computed, zero or negative ones included.
+// light red, the rest light cyan), scores in columns 61-70, names shown as
+// in the plain one. The closing rule ends with ESC "[0m" before its CR LF.
 std::string FormatAnsiBulletin(const TopTen& list, std::string_view programTitle,
                                const BulletinStamp& stamp);
 

@@ -2,9 +2,12 @@
 // file edges around the pure rules of top_ten_data and bulletin_format.
 #include "bulletin/top_ten.h"
 
+#include <vector>
+
 #include "bulletin/bulletin_format.h"
 #include "door/errors.h"
 #include "door/numbers.h"
+#include "door/score_lock.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 
@@ -47,16 +50,38 @@ void PostScore(Session& s, int32_t score) {
   // Another node may be posting at this very moment: without the lock both
   // would read the same list and the later write would drop the other
   // caller's score.
-  FolderLock lock;
-  PostScoreLocked(s, score);
+  ScoreLock lock(s);
+  DosFileBatch files;
+  PostScoreLocked(s, score, files);
+  files.Commit();
 }
 
-void PostScoreLocked(Session& s, int32_t score) {
+TopTen PostScoreLocked(Session& s, int32_t score, DosFileBatch& files) {
   TopTen list;
   ReadTopTen(s, list);
   PostToList(list, s.caller.UserName, score);
-  WriteBulletins(s, list);
-  s.game.PostedScore = score;
+  AddBulletins(s, list, files);
+  return list;
+}
+
+void RemoveBulletinTemporaries(Session& s) {
+  // The data file may still name the bulletin of before the sysop changed
+  // the configuration; the last writes went there.
+  std::vector<std::string> named = {s.game.BulletinName};
+  try {
+    const std::string name = TopTenDataName(s.program);
+    if (DosFileExists(name)) {
+      const std::vector<std::string> lines = SplitTextLines(ReadDosFile(name, loc::kTopTenRead));
+      if (!lines.empty()) named.push_back(lines[0]);
+    }
+  } catch (const RunError&) {
+    // A data file that cannot be read names nothing.
+  }
+  for (const std::string& path : named) {
+    if (TrimBlanks(path).empty()) continue;
+    RemoveStaleTemporariesOf(TrimBlanks(path), false);
+    RemoveStaleTemporariesOf(TrimBlanks(AnsiBulletinName(path)), false);
+  }
 }
 
 std::string NewBulletinName(const ProgramIdentity& program) {
@@ -64,17 +89,23 @@ std::string NewBulletinName(const ProgramIdentity& program) {
 }
 
 void WriteBulletins(Session& s, const TopTen& list) {
+  DosFileBatch files;
+  AddBulletins(s, list, files);
+  files.Commit();
+}
+
+void AddBulletins(Session& s, const TopTen& list, DosFileBatch& files) {
   const LocalTime now = s.platform.clock.Now();
   const BulletinStamp stamp{DateText(now), TimeText(now).substr(0, 5)};
   // DOS ignored blanks around a file name; on Linux they would become part
   // of it.
   const std::string plainName = TrimBlanks(list.bulletinPath);
   if (plainName.empty()) throw RunError(fail::kBadFileName, loc::kPlainBulletinWrite);
-  const std::string ansiName = TrimBlanks(AnsiBulletinName(list.bulletinPath));
+  const std::string ansiName = AnsiBulletinName(plainName);
   const std::string& title = s.program.ProgramTitle;
-  ReplaceDosFile(plainName, FormatPlainBulletin(list, title, stamp), loc::kPlainBulletinWrite);
-  ReplaceDosFile(TopTenDataName(s.program), FormatTopTenData(list), loc::kTopTenWrite);
-  ReplaceDosFile(ansiName, FormatAnsiBulletin(list, title, stamp), loc::kAnsiBulletinWrite);
+  files.Add(plainName, FormatPlainBulletin(list, title, stamp), loc::kPlainBulletinWrite);
+  files.Add(TopTenDataName(s.program), FormatTopTenData(list), loc::kTopTenWrite);
+  files.Add(ansiName, FormatAnsiBulletin(list, title, stamp), loc::kAnsiBulletinWrite);
 }
 
 std::optional<int32_t> ListedScore(Session& s, std::string_view userName) {

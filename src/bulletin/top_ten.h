@@ -1,6 +1,6 @@
 // The top-ten list on disk: the data file <ProgramStem>.BUL, the plain
-// bulletin named in its first line and the ANSI bulletin beside it. Each
-// rewritten file is replaced atomically, and the read-modify-write of
+// bulletin named in its first line and the ANSI bulletin beside it. The
+// three are replaced together (all or none), and the read-modify-write of
 // PostScore runs under the folder lock so two nodes finishing at once lose
 // no score.
 //
@@ -19,6 +19,7 @@
 
 #include "bulletin/top_ten_data.h"
 #include "door/state.h"
+#include "platform/dos_files.h"
 
 namespace rb {
 
@@ -43,20 +44,34 @@ void ReadTopTen(Session& s, TopTen& list);
 // rewrites the three files, all under the folder lock.
 void PostScore(Session& s, int32_t score);
 
-// PostScore for a caller that already holds the folder lock.
-void PostScoreLocked(Session& s, int32_t score);
+// PostScore for a caller that already holds the folder lock: the three
+// files go into `files` (replaced when the caller commits it) and the list
+// as posted is returned.
+TopTen PostScoreLocked(Session& s, int32_t score, DosFileBatch& files);
+
+// Deletes the temporaries that nodes killed while rewriting the bulletins
+// left beside them: those of the plain and ANSI bulletins that the game's
+// configuration (s.game.BulletinName) and the data file name, whatever their
+// names and folders. Only under the folder lock, which every writer of the
+// bulletins holds. Never throws.
+void RemoveBulletinTemporaries(Session& s);
 
 // Where the bulletin goes when the data file names none: ProgramStem + ".BLT".
 std::string NewBulletinName(const ProgramIdentity& program);
 
 // Rewrites the plain bulletin (at list.bulletinPath, blanks around it
-// trimmed), the data file and the ANSI bulletin, in that order, each
-// replaced whole. The clock is read once, so both bulletins carry the same
-// moment. Takes no lock.
+// trimmed), the data file and the ANSI bulletin (named from the trimmed
+// path) together: all three replaced, or none when one cannot be written.
+// The clock is read once, so both bulletins carry the same moment. Takes
+// no lock.
 void WriteBulletins(Session& s, const TopTen& list);
 
-// The score the data file lists for `userName` (letter case ignored, as
-// PostScore matches), or nothing when the name is not listed or the file is
+// WriteBulletins' three files, added to `files` in that order for the
+// caller to commit with others.
+void AddBulletins(Session& s, const TopTen& list, DosFileBatch& files);
+
+// The score the data file lists for `userName` (as PostScore matches:
+// SameCaller), or nothing when the name is not listed or the file is
 // missing or unreadable as a list. Reads only; never creates or deletes.
 std::optional<int32_t> ListedScore(Session& s, std::string_view userName);
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/caller_names.h"
 #include "door/errors.h"
 #include "door/numbers.h"
 #include "platform/dos_files.h"
@@ -77,9 +78,8 @@ std::string FormatTopTenData(const TopTen& list) {
 }
 
 std::optional<size_t> FindEntry(const TopTen& list, std::string_view userName) {
-  const std::string wanted = UpperCase(userName);
   for (size_t i = 0; i < list.entries.size(); ++i) {
-    if (UpperCase(list.entries[i].name) == wanted) return i;
+    if (SameCaller(list.entries[i].name, userName)) return i;
   }
   return std::nullopt;
 }

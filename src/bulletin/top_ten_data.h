@@ -47,7 +47,8 @@ TopTen ParseTopTenData(std::string_view bytes, int location);
 // comma and the name; CR LF line ends.
 std::string FormatTopTenData(const TopTen& list);
 
-// The first entry whose name equals `userName` when both are upper-cased.
+// The first entry that names the caller `userName` (SameCaller: letter
+// case and what cleaning removes do not count).
 std::optional<size_t> FindEntry(const TopTen& list, std::string_view userName);
 
 // The caller's score goes onto the list: an entry found by FindEntry takes

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "door/caller_names.h"
 #include "door/errors.h"
 #include "door/exit_door.h"
 #include "door/input.h"
+#include "door/line_watch.h"
 #include "door/numbers.h"
 #include "door/state.h"
 #include "door/status_line.h"
@@ -21,6 +23,24 @@ namespace {
 constexpr int kConfigLocation = 10;
 constexpr int kDetectAttempts = 2;
 constexpr int kDetectWaitMs = 2000;
+// Bytes taken from the line between two looks at the clock.
+constexpr int kDetectBatch = 4096;
+
+// What detection keeps of the bytes that came back: whether one was "[",
+// the start of the terminal's answer, and whether an "R" (the end of a
+// whole cursor-position report) followed it.
+struct CursorReply {
+  bool bracket = false;
+  bool complete = false;
+};
+
+void NoteReplyByte(CursorReply& reply, uint8_t byte) {
+  if (byte == '[') {
+    reply.bracket = true;
+  } else if (byte == 'R' && reply.bracket) {
+    reply.complete = true;
+  }
+}
 
 void LocalMode(Session& s) {
   CallerRecord& c = s.caller;
@@ -179,6 +199,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
       c.NodeNumber = ConfigNumber(lines, 5);
     }
     ReadDropFile(s, kind);
+    RemoveDropFileTemporaries(s);
     // A drop file that says the local screen is off: the sysop's terminal
     // stays blank until F9, while the local screen follows in memory.
     s.platform.console.SetHidden(s.caller.LocalDisplay == 0);
@@ -189,6 +210,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
     size_t blank = c.UserName.find(' ');
     if (blank != std::string::npos) c.FirstName = c.UserName.substr(0, blank);
   }
+  CleanCallerNames(s);
   // Under /FD standard input and output are the caller's line whatever the
   // drop file says (a host that marks telnet callers local, or a forged
   // file, must not make the caller's keys the sysop's); the drop file's
@@ -200,6 +222,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
   s.display.CursorCol = static_cast<int16_t>(std::clamp(scr.CursorCol(), 1, 80));
 
   if (c.LocalOnly != 1) {
+    InstallLineWatch(s);
     OpenCallerLine(s);
     s.platform.com.SetCarrierEventArmed(true);
   }
@@ -236,21 +259,23 @@ void DetectTerminal(Session& s) {
     SendToCaller(s, s.display.EscChar + "[6n");
     // Stop waiting as soon as the terminal's whole cursor-position report
     // (ESC [ digits ; digits R) is in; what counts is whether a "[" came.
-    std::string got;
+    // A caller who keeps sending holds neither the clock nor memory: the
+    // clock is read between batches, and of the bytes only what they said
+    // is kept.
+    CursorReply reply;
     const int64_t startMs = AbsoluteMs(s.platform.clock.Now());
-    bool complete = false;
     for (;;) {
-      while (com.ComDataWaiting() != 0) {
-        got.push_back(static_cast<char>(com.ComRead()));
-        if (got.back() == 'R' && got.find('[') != std::string::npos) complete = true;
+      for (int n = 0; n < kDetectBatch && !reply.complete && com.ComDataWaiting() != 0; ++n) {
+        NoteReplyByte(reply, com.ComRead());
       }
       CheckCarrierEvent(s);
       const int64_t left = kDetectWaitMs - (AbsoluteMs(s.platform.clock.Now()) - startMs);
-      if (complete || left <= 0) break;
+      if (reply.complete || left <= 0) break;
+      if (com.ComDataWaiting() != 0) continue;
       s.platform.console.Present();
       s.platform.waiter.WaitForInput(static_cast<int>(left));
     }
-    if (got.find('[') != std::string::npos) {
+    if (reply.bracket) {
       s.caller.AnsiTerminal = -1;
       com.ComPurge();
       return;

@@ -123,6 +123,14 @@ void RefreshPort(Session& s) {
 
 int32_t ClockSeconds(Session& s) { return SecondsOfDay(s.platform.clock.Now()); }
 
+int32_t SecondsSince(Session& s, int32_t mark) {
+  constexpr int32_t kSecondsPerDay = 86400;
+  int32_t span = ClockSeconds(s) - mark;
+  // The clock restarts at midnight; the span goes on counting.
+  if (span < 0) span += kSecondsPerDay;
+  return span;
+}
+
 void SetKeyCode(Session& s, const std::string& keyText) {
   unsigned char b0 = keyText.size() > 0 ? static_cast<unsigned char>(keyText[0]) : 0;
   unsigned char b1 = keyText.size() > 1 ? static_cast<unsigned char>(keyText[1]) : 0;
@@ -149,6 +157,28 @@ void KeyWaitWatchdogs(Session& s, bool& statusDrawn) {
   if (s.caller.LocalOnly == 1) CheckCarrierEvent(s);
 }
 
+Watchdog DueWatchdog(Session& s, int32_t& lastActivity) {
+  if (lastActivity < 1) lastActivity = ClockSeconds(s);
+  const int32_t idle = SecondsSince(s, lastActivity);
+  if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
+  if (idle > s.input.KeyboardTimeout) return Watchdog::Inactivity;
+  if (s.input.TimeLeft < 2) return Watchdog::TimeLimit;
+  return Watchdog::None;
+}
+
+void CheckOutputWait(Session& s) {
+  if (!s.input.OutputWaitExpired || s.input.WatchdogEnding) return;
+  s.input.OutputWaitExpired = false;
+  // The watchdog that stopped the wait is due still (time only runs on),
+  // so this ends the run the way it ends at a prompt.
+  TimeCheck(s, s.input.LastActivity);
+}
+
+bool CallerGone(Session& s) {
+  if (HangupRequested()) return true;
+  return s.caller.LocalOnly != 1 && s.platform.com.ComCarrierLost() != 0;
+}
+
 void TimeAccounting(Session& s) {
   int now = MinuteOfDay(s.platform.clock.Now());
   if (now < s.startup.DoorStartMinute) now += 1440;
@@ -161,11 +191,13 @@ void TimeAccounting(Session& s) {
 }
 
 void TimeCheck(Session& s, int32_t& lastActivity) {
-  if (lastActivity < 1) lastActivity = ClockSeconds(s);
-  const int32_t idle = ClockSeconds(s) - lastActivity;
-  if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
+  const Watchdog due = DueWatchdog(s, lastActivity);
+  const int32_t idle = SecondsSince(s, lastActivity);
   const int16_t limit = s.input.KeyboardTimeout;
-  if (idle > limit) {
+  // From here on the run is ending: output the line does not take at once
+  // is dropped rather than waited for.
+  if (due != Watchdog::None) s.input.WatchdogEnding = true;
+  if (due == Watchdog::Inactivity) {
     // The closing words stand on a clean screen, not over the board.
     ClrScr(s);
     NewLines(s, 2);
@@ -175,7 +207,7 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
     WaitSeconds(s, 3);
     ExitDoor(s, "Y");
   }
-  if (s.input.TimeLeft < 2) {
+  if (due == Watchdog::TimeLimit) {
     ClrScr(s);
     NewLines(s, 1);
     Display(s, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1);
@@ -265,7 +297,7 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
       SysopKeys(s);
     }
 
-    if (timeOut != 0 && ClockSeconds(s) - start > limit) {
+    if (timeOut != 0 && SecondsSince(s, start) > limit) {
       s.input.InputText = "-1";
       return;
     }

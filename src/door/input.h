@@ -26,6 +26,10 @@ void TimeCheck(Session& s, int32_t& lastActivity);
 
 int32_t ClockSeconds(Session& s);
 
+// Seconds from the ClockSeconds value `mark` to now, counted forward across
+// midnight (the clock restarts there; a span never goes negative).
+int32_t SecondsSince(Session& s, int32_t mark);
+
 void SetKeyCode(Session& s, const std::string& keyText);
 
 // TimeLeft, MinutesInDoor and MinutesOnline from the clock.
@@ -37,5 +41,22 @@ void CheckCarrierEvent(Session& s);
 // limit (kept current: the status line's clock redraws every half minute
 // and updates the time left), and a local run's hang-up.
 void KeyWaitWatchdogs(Session& s, bool& statusDrawn);
+
+// The two watchdogs that end a run by themselves.
+enum class Watchdog { None, Inactivity, TimeLimit };
+
+// Which of them is due now (inactivity first, as TimeCheck tests them),
+// with `lastActivity` the inactivity clock's mark.
+Watchdog DueWatchdog(Session& s, int32_t& lastActivity);
+
+// Ends the run when a watchdog stopped output that waited for the line:
+// runs the watchdog's own ending (message, ExitDoor("Y")). Called at the
+// door's next step after such a wait.
+void CheckOutputWait(Session& s);
+
+// True once the caller is gone: a hang-up signal came, or (with a caller on
+// the line) the line is found lost. After that no wait of the door may last
+// more than about a second: the host kills a door that lingers.
+bool CallerGone(Session& s);
 
 }  // namespace rb

@@ -55,18 +55,6 @@ void WaitForStopKey(Session& s) {
 
 }  // namespace
 
-std::vector<std::string> ShowFileBlocks(const std::string& bytes) {
-  // Art tools append a metadata record after the end-of-file marker; it is
-  // not for the caller.
-  size_t end = bytes.find('\x1a');
-  std::string_view text(bytes.data(), end == std::string::npos ? bytes.size() : end);
-  std::vector<std::string> blocks;
-  for (size_t p = 0; p < text.size(); p += kBlockSize) {
-    blocks.emplace_back(text.substr(p, kBlockSize));
-  }
-  return blocks;
-}
-
 void ShowFile(Session& s, const std::string& fileName, int16_t afterText, int16_t stoppable) {
   std::string copy = fileName;
   ShowFile(s, copy, afterText, stoppable);
@@ -82,11 +70,20 @@ void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stop
   }
   TextScreen& scr = s.platform.console.Screen();
   scr.SetWindow(1, 25);
-  const std::vector<std::string> blocks = ShowFileBlocks(ReadDosFile(fileName, kBulletinLocation));
-  for (const std::string& block : blocks) {
+  // A prepared screen may be large: it is passed on block by block and
+  // never held whole. Art tools append a metadata record after the
+  // end-of-file marker; it is not for the caller.
+  DosFileReader file(fileName, kBulletinLocation);
+  for (;;) {
+    std::string block = file.Read(kBlockSize);
+    const size_t marker = block.find('\x1a');
+    const bool last = marker != std::string::npos || block.size() < kBlockSize;
+    if (marker != std::string::npos) block.resize(marker);
+    if (block.empty()) break;
     if (stoppable == 1 && StopRequested(s)) break;
     WriteLocal(s, block);
     SendToCaller(s, block);
+    if (last) break;
   }
   scr.SetWindow(1, 23);
   if (afterText == 1) {
@@ -118,11 +115,11 @@ void ShowTopTen(Session& s, const std::string& askFirst) {
     s.program.BulletinPath = lines.empty() ? "" : lines[0];
   }
   ClrScr(s);
-  if (TrimBlanks(s.program.BulletinPath).empty()) {
-    throw RunError(fail::kBadFileName, kBulletinLocation);
-  }
-  std::vector<std::string> lines =
-      SplitTextLines(ReadDosFile(s.program.BulletinPath, kBulletinLocation));
+  // DOS ignored blanks around a file name, and the bulletin's writer trims
+  // them; a blank in ratbon.cfg must not hide the bulletin it wrote.
+  const std::string bulletin = TrimBlanks(s.program.BulletinPath);
+  if (bulletin.empty()) throw RunError(fail::kBadFileName, kBulletinLocation);
+  std::vector<std::string> lines = SplitTextLines(ReadDosFile(bulletin, kBulletinLocation));
   if (lines.size() < static_cast<size_t>(kTopTenLines)) {
     throw RunError(fail::kInputPastEnd, kBulletinLocation);
   }

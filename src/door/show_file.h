@@ -3,20 +3,18 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace rb {
 
 struct Session;
 
+// The file goes out in blocks of 256 bytes, the last one the rest, up to
+// the first end-of-file marker (1Ah); it is read a block at a time.
 // afterText 1: PressEnter after the text; 2: wait for a key; other: return.
-// stoppable 1: the caller's Q, X or blank, or any local key, stops it.
+// stoppable 1: the caller's Q, X or blank, or any local key, stops it; the
+// caller's other bytes are taken one per block and lost.
 void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stoppable);
 void ShowFile(Session& s, const std::string& fileName, int16_t afterText, int16_t stoppable);
-
-// The blocks a file's bytes go out in: 256 bytes each, the last one the
-// rest, everything up to the first end-of-file marker (1Ah).
-std::vector<std::string> ShowFileBlocks(const std::string& bytes);
 
 // askFirst "Y" (either case) asks the caller first.
 void ShowTopTen(Session& s, const std::string& askFirst);

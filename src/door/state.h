@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ struct InputState {
   // A chat or a shell is on (up to the Enter that closes it): neither key
   // starts another inside it.
   bool SysopScreenActive = false;
+  // A watchdog stopped output that waited for the line; the run ends at
+  // its next step (CheckOutputWait).
+  bool OutputWaitExpired = false;
+  // A watchdog's ending is under way: output never waits any more.
+  bool WatchdogEnding = false;
   // What the caller's terminal has sent of a key not yet complete.
   CallerKeyDecoder CallerKeys;
 };
@@ -126,8 +132,10 @@ struct GameState {
   std::string BetText;
   bool Redrawing = false;
   std::string CallerLastDate;
-  // The score this run last posted to the top-ten list, if any.
-  std::optional<int32_t> PostedScore;
+  // The day ("MM-DD-YYYY") start-up made its decisions for: the weekly
+  // reset, once per day, and every date the closing steps write, also
+  // when the run closes after midnight.
+  std::string RunDate;
 };
 
 // The services a run uses, all reached through interfaces.
@@ -146,6 +154,11 @@ struct Platform {
 
 struct Session {
   explicit Session(Platform p) : platform(p) {}
+  ~Session() {
+    if (lineWatch) platform.com.SetOutputWatch(nullptr);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
   Platform platform;
   CallerRecord caller;
   DisplayState display;
@@ -162,6 +175,9 @@ struct Session {
     virtual double Next() = 0;
   };
   Random* random = nullptr;
+  // The door's watch over output waiting for the caller's line; start-up
+  // installs it on the line.
+  std::unique_ptr<OutputWatch> lineWatch;
 };
 
 }  // namespace rb

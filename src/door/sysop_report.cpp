@@ -35,13 +35,12 @@ constexpr LocationStep kSteps[] = {
     {109, "write", "writing RATBON.BUL at start-up", StepFile::kNamed, "RATBON.BUL"},
     {110, "read", "reading USERS.SYS", StepFile::kDropFile},
     {120, "read", "reading SFDOORS.DAT", StepFile::kDropFile},
-    {144, "read", "reading RATBON.BUL at the close", StepFile::kNamed, "RATBON.BUL"},
     {145, "read", "reading ratbon.dat at the close", StepFile::kNamed, "ratbon.dat"},
     {146, "write", "writing ratbon.dat at the close", StepFile::kNamed, "ratbon.dat"},
-    {147, "write", "writing ratbon.day at the close", StepFile::kNamed, "ratbon.day"},
+    {147, "write", "reading and writing ratbon.day at the close", StepFile::kNamed, "ratbon.day"},
     {180, "write", "writing PCBOARD.SYS beside USERS.SYS back", StepFile::kSiblingSys},
     {200, "read", "showing a screen file or the top-ten bulletin", StepFile::kPlainBulletin},
-    {511, "read", "reading RATBON.BUL to post a score", StepFile::kNamed, "RATBON.BUL"},
+    {511, "read", "reading RATBON.BUL (posting a score)", StepFile::kNamed, "RATBON.BUL"},
     {512, "write", "creating RATBON.BUL", StepFile::kNamed, "RATBON.BUL"},
     {521, "write", "writing the plain bulletin", StepFile::kPlainBulletin},
     {522, "write", "writing RATBON.BUL", StepFile::kNamed, "RATBON.BUL"},
@@ -143,9 +142,9 @@ void ReportToSysop(Session& s, const std::string& message) {
 }
 
 std::string ScoreGivenUpMessage(const Session& s, const std::string& lockPath) {
-  return "gave up recording the score of " + s.caller.UserName + " (" +
-         std::to_string(s.game.Account) + ") after the caller hung up: another node held " +
-         lockPath;
+  return "the caller hung up while another node held " + lockPath +
+         "; the door gave up waiting for it, so the score files hold nothing of this run (" +
+         s.caller.UserName + ", account " + std::to_string(s.game.Account) + ")";
 }
 
 }  // namespace rb

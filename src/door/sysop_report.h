@@ -29,8 +29,8 @@ std::string FailureMessage(const Session& s, int number, int location,
 // Hands a report to the sysop's log, when the run has one.
 void ReportToSysop(Session& s, const std::string& message);
 
-// The report of a score given up after a hang-up because another node held
-// the score lock `lockPath` (a full path).
+// The report of a score step given up after a hang-up because another
+// node held the score lock `lockPath` (a full path).
 std::string ScoreGivenUpMessage(const Session& s, const std::string& lockPath);
 
 // The steps that carry a location number in LINTEL.ERR and in the reports.

@@ -22,4 +22,11 @@ void ReadDropFile(Session& s, int16_t kind);
 // 5 and 9 write nothing and return true.
 bool PutSys(Session& s);
 
+// Deletes what an earlier run on this node, killed while PutSys replaced the
+// drop files, left beside them: the temporaries of exactly the files PutSys
+// writes for s.caller.DropFileType. Each node rewrites only its own drop
+// file, so no live run can be writing them; a prefix would reach the next
+// node's DORINFO2.DEF. Never throws.
+void RemoveDropFileTemporaries(const Session& s);
+
 }  // namespace rb

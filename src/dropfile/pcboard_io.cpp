@@ -1,8 +1,10 @@
 // The file edges of the PCBoard drop files: which file is where, reading
-// them whole through the DOS-name layer, and replacing them atomically.
+// them through the DOS-name layer (the small ones whole, the user file by
+// record), and replacing them atomically.
 // The bytes themselves are handled by the cores in pcboard_records.h.
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "dropfile/pcboard.h"
 #include "dropfile/pcboard_records.h"
 #include "platform/dos_files.h"
+#include "serial/hangup_signals.h"
 
 namespace rb {
 
@@ -34,6 +37,22 @@ void WriteBytes(std::string_view dosName, const Bytes& bytes, int location) {
   ReplaceDosFile(dosName,
                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                  location);
+}
+
+// The caller's record of the user file, read at its place: the file grows
+// with the board (400 bytes a user) and is never read whole.
+void ReadUserRecord(Session& s, int location) {
+  CallerRecord& c = s.caller;
+  const std::string& path = s.held.pcboard.userFilePath;
+  if (path.empty()) throw RunError(fail::kBadFileName, location);
+  const bool numbered = c.UserRecordNumber >= 1;
+  const uint64_t offset = numbered ? static_cast<uint64_t>(c.UserRecordNumber - 1) * pcb::kUserRecordSize : 0;
+  // Opened even without a record to read, so a missing file is reported first.
+  const std::string record = ReadDosFileAt(path, offset, numbered ? pcb::kUserRecordSize : 0, location);
+  if (!numbered) throw RunError(fail::kBadRecordNumber, location);
+  pcb::ParseUserRecordBytes(
+      std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()), c.DropFileType, c,
+      s.held.pcboard, location);
 }
 
 // PCBOARD.SYS beside USERS.SYS.
@@ -61,7 +80,7 @@ void ReadUserFilePath(Session& s) {
   constexpr int kWaitMs = 4000;
   constexpr int kStepMs = 100;
   for (int waited = 0; waited < kWaitMs; waited += kStepMs) {
-    if (!s.platform.keyboard.ReadKey().empty()) break;
+    if (!s.platform.keyboard.ReadKey().empty() || HangupRequested()) break;
     s.platform.clock.SleepMs(kStepMs);
   }
   throw DoorExit{0};
@@ -100,8 +119,7 @@ void ReadPcBoardSys(Session& s) {
   // No connect speed: the BBS wrote no call. End without a word.
   if (!pcb::ParsePcBoardSys(sys, c.DropFileType, c, h, pcb::loc::kReadSys)) throw DoorExit{0};
   ReadUserFilePath(s);
-  Bytes users = ReadBytes(h.userFilePath, pcb::loc::kReadUser);
-  pcb::ParseUserRecord(users, c.DropFileType, c, h, pcb::loc::kReadUser);
+  ReadUserRecord(s, pcb::loc::kReadUser);
 }
 
 void ReadUsersSys(Session& s) {
@@ -114,8 +132,7 @@ void ReadUsersSys(Session& s) {
     throw DoorExit{0};
   }
   ReadUserFilePath(s);
-  Bytes users = ReadBytes(h.userFilePath, pcb::loc::kUsersReadUser);
-  pcb::ParseUserRecord(users, c.DropFileType, c, h, pcb::loc::kUsersReadUser);
+  ReadUserRecord(s, pcb::loc::kUsersReadUser);
   Bytes usersSys = ReadBytes(c.DropFilePath, pcb::loc::kUsersShort);
   pcb::ParseUsersSys(usersSys, c, h);
 }

@@ -74,6 +74,10 @@ std::string PcBoardDatUserFile(const std::vector<std::string>& lines);
 // record does.
 void ParseUserRecord(std::span<const uint8_t> userFile, int16_t type, CallerRecord& c,
                      PcBoardHeld& h, int location);
+// The same from the caller's record alone, as read at its place in the
+// file; fewer than kUserRecordSize bytes is failure 62 at `location`.
+void ParseUserRecordBytes(std::span<const uint8_t> record, int16_t type, CallerRecord& c,
+                          PcBoardHeld& h, int location);
 
 // USERS.SYS in the layout its version word chooses. Failure 62 at 110 when
 // shorter than the short layout. A long-layout version on a shorter file

@@ -66,7 +66,13 @@ void ParseUserRecord(std::span<const uint8_t> userFile, int16_t type, CallerReco
   if (c.UserRecordNumber < 1) throw RunError(fail::kBadRecordNumber, location);
   size_t start = (static_cast<size_t>(c.UserRecordNumber) - 1) * kUserRecordSize;
   if (userFile.size() < start + kUserRecordSize) throw RunError(fail::kInputPastEnd, location);
-  ByteView r = userFile.subspan(start, kUserRecordSize);
+  ParseUserRecordBytes(userFile.subspan(start, kUserRecordSize), type, c, h, location);
+}
+
+void ParseUserRecordBytes(std::span<const uint8_t> record, int16_t type, CallerRecord& c,
+                          PcBoardHeld& h, int location) {
+  if (record.size() < kUserRecordSize) throw RunError(fail::kInputPastEnd, location);
+  ByteView r = record.first(kUserRecordSize);
   h.userRecord.assign(r.begin(), r.end());
 
   c.LastCallDate = LastCallOf(r);

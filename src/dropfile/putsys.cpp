@@ -1,17 +1,44 @@
 // The drop-file writer chosen by the kind of file that was read.
+#include <utility>
+
 #include "door/state.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
 #include "dropfile/getsys.h"
 #include "dropfile/pcboard.h"
+#include "dropfile/pcboard_records.h"
 #include "dropfile/sfdoors.h"
 #include "dropfile/tribbs.h"
 #include "dropfile/userinfo.h"
+#include "platform/dos_files.h"
 
 namespace rb {
 
+namespace {
+
+// The run matched, stored and showed the caller's names cleaned; for the
+// length of the write the record holds them as the BBS wrote them, so the
+// BBS gets its own bytes back.
+class NamesAsTheBbsWroteThem {
+ public:
+  explicit NamesAsTheBbsWroteThem(Session& s) : s_(s) { Swap(); }
+  ~NamesAsTheBbsWroteThem() { Swap(); }
+  NamesAsTheBbsWroteThem(const NamesAsTheBbsWroteThem&) = delete;
+  NamesAsTheBbsWroteThem& operator=(const NamesAsTheBbsWroteThem&) = delete;
+
+ private:
+  void Swap() {
+    if (s_.held.userName) std::swap(s_.caller.UserName, *s_.held.userName);
+    if (s_.held.firstName) std::swap(s_.caller.FirstName, *s_.held.firstName);
+  }
+  Session& s_;
+};
+
+}  // namespace
+
 bool PutSys(Session& s) {
+  const NamesAsTheBbsWroteThem names(s);
   switch (s.caller.DropFileType) {
     case 1: WritePcBoardSys(s); return true;
     case 2: WriteUsersSys(s); return true;
@@ -24,6 +51,27 @@ bool PutSys(Session& s) {
     case 9: return true;  // GTUSER.BBS is not expected back
     case 10: WriteTriBbs(s); return true;
     default: return false;
+  }
+}
+
+void RemoveDropFileTemporaries(const Session& s) {
+  const std::string& path = s.caller.DropFilePath;
+  switch (s.caller.DropFileType) {
+    case 2:  // USERS.SYS, and the PCBOARD.SYS beside it
+      RemoveStaleTemporariesOf(pcb::ReplaceTail(path, 9, "PCBOARD.SYS"), true);
+      RemoveStaleTemporariesOf(path, true);
+      break;
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+      RemoveStaleTemporariesOf(path, true);
+      break;
+    default:
+      break;  // nothing is written back
   }
 }
 

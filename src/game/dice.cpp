@@ -199,6 +199,9 @@ void Outcome(Session& s) {
 void PlayGameTune(Session& s, const std::string& tune) {
   s.platform.console.Present();
   s.platform.com.Flush();
+  CheckOutputWait(s);
+  // A tune takes its time; after a hang-up that time is not the door's.
+  if (CallerGone(s)) return;
   PlayTune(s.platform.speaker, tune);
 }
 

@@ -1,4 +1,3 @@
-#include "bulletin/top_ten.h"
 #include "door/exit_door.h"
 #include "door/input.h"
 #include "door/numbers.h"
@@ -32,9 +31,10 @@ void CompletionScreen(Session& s) {
 
 void EndSession(Session& s, bool showTopTen) {
   if (showTopTen) ClrScr(s);
-  PostScore(s, s.game.Account);
+  // The score, the score file and the day file are written before the top
+  // ten is shown: a caller who hangs up there has been recorded whole.
+  RecordAndClose(s, s.game.Account);
   if (showTopTen) ShowTopTen(s, "N");
-  ClosingFiles(s);
   ClrScr(s);
   ExitDoor(s, "Y");
 }

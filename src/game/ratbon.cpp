@@ -1,6 +1,7 @@
 #include "game/ratbon.h"
 
 #include "bulletin/top_ten.h"
+#include "door/caller_names.h"
 #include "door/init_door.h"
 #include "door/input.h"
 #include "door/numbers.h"
@@ -67,15 +68,14 @@ void RunRattlebones(Session& s, const std::string& commandTail) {
   bool found = false;
   g.CallerLastDate.clear();
   for (const ScoreRecord& r : g.ScoreList) {
-    if (r.name == s.caller.UserName) {
+    if (SameCaller(r.name, s.caller.UserName)) {
       g.Account = r.score;
       g.CallerLastDate = r.date;
       found = true;
       break;
     }
   }
-  const std::string today = DateText(s.platform.clock.Now());
-  if (g.CallerLastDate == today) {
+  if (g.CallerLastDate == g.RunDate) {
     Notice(s, {{"Rattlebones 1.5 may be played only once per day.", 14, 6, 16},
                {"Please try Rattlebones again tomorrow.", 2, 8, 21},
                {"Have a pleasant day.", 3, 10, 30}});

@@ -7,17 +7,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "door/errors.h"
@@ -146,6 +149,92 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// Opens an existing file for reading: non-blocking, so a FIFO by that name
+// cannot hang the door, and never a folder.
+int OpenForReading(std::string_view dosName, int location) {
+  const std::string path = ResolveForUse(dosName, location);
+  int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) Fail(errno, location, "read", path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    Fail(err, location, "read", path);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    close(fd);
+    Fail(EISDIR, location, "read", path);
+  }
+  return fd;
+}
+
+// The full path behind an open descriptor, for a report; "" when unknown.
+std::string PathOf(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char buf[4096];
+  const ssize_t n = readlink(link, buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// Up to `count` bytes from fd into `out`; fewer only at the end. A pipe
+// with nothing in it counts as its end.
+void ReadUpTo(int fd, size_t count, std::string& out, int location) {
+  char buf[65536];
+  while (count > 0) {
+    ssize_t n = read(fd, buf, std::min(sizeof buf, count));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return;
+      Fail(errno, location, "read", PathOf(fd));
+    }
+    if (n == 0) return;
+    out.append(buf, static_cast<size_t>(n));
+    count -= static_cast<size_t>(n);
+  }
+}
+
+// Where a replacement of `dosName` writes: the folder and name of the file
+// itself, or of what a link by that name points to (the temporary must sit
+// beside the file it replaces, as a rename cannot cross file systems).
+struct ReplacementTarget {
+  std::string path;
+  std::string dir;
+  std::string base;
+};
+
+ReplacementTarget TargetOf(const std::string& resolved) {
+  ReplacementTarget t{resolved, {}, {}};
+  struct stat st {};
+  if (lstat(t.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(t.path.c_str(), nullptr)) {
+      t.path = real;
+      std::free(real);
+    }
+  }
+  const size_t slash = t.path.rfind('/');
+  t.dir = slash == std::string::npos ? "." : slash == 0 ? "/" : t.path.substr(0, slash);
+  t.base = slash == std::string::npos ? t.path : t.path.substr(slash + 1);
+  return t;
+}
+
+// The temporaries of a replacement are ".<name>.tmpXXXXXX": the name (cut
+// to 200 characters) at the front, the marker and six random characters at
+// the end.
+constexpr size_t kTempNameLimit = 200;
+constexpr std::string_view kTempMarker = ".tmp";
+constexpr size_t kTempRandom = 6;
+
+std::string TempPrefix(const std::string& base) { return "." + base.substr(0, kTempNameLimit); }
+
+bool IsTemporaryOf(std::string_view entry, const std::string& base, bool exactCase) {
+  const std::string prefix = TempPrefix(base);
+  if (entry.size() != prefix.size() + kTempMarker.size() + kTempRandom) return false;
+  const std::string_view head = entry.substr(0, prefix.size());
+  if (exactCase ? head != prefix : !SameIgnoringCase(head, prefix)) return false;
+  return entry.substr(prefix.size(), kTempMarker.size()) == kTempMarker;
+}
+
 // 0 when every byte went out, else the errno. A write of nothing to a
 // regular file means there is no room.
 int WriteAll(int fd, std::string_view bytes) {
@@ -193,7 +282,7 @@ class TempFile {
   // ".<name>.tmpXXXXXX" beside the target, created exclusively so that two
   // nodes replacing the same file never share a temporary.
   int Create(const std::string& dir, const std::string& base) {
-    const std::string prefix = JoinPath(dir, "." + base.substr(0, 200) + ".tmp");
+    const std::string prefix = JoinPath(dir, TempPrefix(base) + std::string(kTempMarker));
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -310,60 +399,96 @@ bool DosFileExists(std::string_view dosName) {
 }
 
 std::string ReadDosFile(std::string_view dosName, int location) {
-  const std::string path = ResolveForUse(dosName, location);
-  int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) Fail(errno, location, "read", path);
+  int fd = OpenForReading(dosName, location);
   FdCloser closer(fd);
+  const auto tooBig = [&] {
+    return RunError(fail::kOutOfMemory, location,
+                    FileTrouble{"read", Absolute(PathOf(fd)),
+                                "the file is over 1 MiB, more than any file the door reads "
+                                "whole may hold"});
+  };
   struct stat st {};
-  if (fstat(fd, &st) != 0) Fail(errno, location, "read", path);
-  if (S_ISDIR(st.st_mode)) Fail(EISDIR, location, "read", path);
+  if (fstat(fd, &st) != 0) Fail(errno, location, "read", PathOf(fd));
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kWholeFileLimit) throw tooBig();
   std::string bytes;
   try {
     if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN) break;  // a pipe with nothing in it: that is all there is
-        Fail(errno, location, "read", path);
-      }
-      if (n == 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-    }
+    // One byte past the limit tells a file that grew (or a device that
+    // does not end) from one that fits.
+    ReadUpTo(fd, kWholeFileLimit + 1, bytes, location);
   } catch (const std::bad_alloc&) {
-    Fail(ENOMEM, location, "read", path);
+    Fail(ENOMEM, location, "read", PathOf(fd));
   } catch (const std::length_error&) {
-    Fail(ENOMEM, location, "read", path);
+    Fail(ENOMEM, location, "read", PathOf(fd));
   }
+  if (bytes.size() > kWholeFileLimit) throw tooBig();
   return bytes;
 }
 
-void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location) {
-  std::string target = ResolveForUse(dosName, location);
+std::string ReadDosFileAt(std::string_view dosName, uint64_t offset, size_t count, int location) {
+  int fd = OpenForReading(dosName, location);
+  FdCloser closer(fd);
+  std::string bytes(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;
+      Fail(errno, location, "read", PathOf(fd));
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+DosFileReader::DosFileReader(std::string_view dosName, int location)
+    : fd_(OpenForReading(dosName, location)), location_(location) {}
+
+DosFileReader::~DosFileReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string DosFileReader::Read(size_t count) {
+  std::string bytes;
+  ReadUpTo(fd_, count, bytes, location_);
+  return bytes;
+}
+
+struct DosFileBatch::Pending {
+  TempFile temp;
+  std::string target;
+  std::string dir;
+  int location = 0;
+};
+
+DosFileBatch::DosFileBatch() = default;
+DosFileBatch::~DosFileBatch() = default;
+
+void DosFileBatch::Add(std::string_view dosName, std::string_view bytes, int location) {
+  auto p = std::make_unique<Pending>();
+  p->location = location;
   // A sysop may link a score file elsewhere; replace what the link points
   // to rather than the link itself.
+  const ReplacementTarget t = TargetOf(ResolveForUse(dosName, location));
+  p->target = t.path;
+  p->dir = t.dir;
+  const std::string& target = p->target;
+  const std::string& base = t.base;
   struct stat st {};
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
   const bool hadOld = stat(target.c_str(), &st) == 0;
   if (hadOld && S_ISDIR(st.st_mode)) Fail(EISDIR, location, "write", target);
 
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") {
     throw RunError(fail::kBadFileName, location,
                    FileTrouble{"write", Absolute(target), "the name is a folder's, not a file's"});
   }
 
-  TempFile temp;
+  TempFile& temp = p->temp;
   // The new copy is made beside the old file: the folder must take new files.
-  if (int err = temp.Create(dir, base)) FailCreate(err, location, "write", target);
+  if (int err = temp.Create(p->dir, base)) FailCreate(err, location, "write", target);
   if (hadOld) {
     // Other nodes and the BBS may run as other users: keep the old file's
     // permissions and (where allowed) its owner.
@@ -377,15 +502,35 @@ void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int locati
   if (int err = WriteAll(temp.fd(), bytes)) Fail(err, location, "write", target);
   if (fsync(temp.fd()) != 0) Fail(errno, location, "write", target);
   if (int err = temp.CloseNow()) Fail(err, location, "write", target);
-  if (rename(temp.path().c_str(), target.c_str()) != 0) Fail(errno, location, "write", target);
-  temp.Keep();
-  // Makes the rename itself durable. The new file is already in place, so a
-  // folder that cannot be synced (some file systems refuse) is no failure.
-  int dirFd = OpenRetrying(dir, O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
+  pending_.push_back(std::move(p));
+}
+
+void DosFileBatch::Commit() {
+  std::vector<std::string> dirs;
+  for (const std::unique_ptr<Pending>& p : pending_) {
+    if (rename(p->temp.path().c_str(), p->target.c_str()) != 0) {
+      Fail(errno, p->location, "write", p->target);
+    }
+    p->temp.Keep();
+    if (std::find(dirs.begin(), dirs.end(), p->dir) == dirs.end()) dirs.push_back(p->dir);
   }
+  pending_.clear();
+  // Makes the renames themselves durable. The new files are already in
+  // place, so a folder that cannot be synced (some file systems refuse) is
+  // no failure.
+  for (const std::string& dir : dirs) {
+    int dirFd = OpenRetrying(dir, O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+      fsync(dirFd);
+      close(dirFd);
+    }
+  }
+}
+
+void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location) {
+  DosFileBatch batch;
+  batch.Add(dosName, bytes, location);
+  batch.Commit();
 }
 
 void AppendDosFile(std::string_view dosName, std::string_view bytes, int location) {
@@ -423,15 +568,34 @@ void RemoveStaleTemporaries(std::string_view stem) {
     const std::string name = e->d_name;
     // ".<name>.tmpXXXXXX": the stem at the front, the marker and six
     // random characters at the end.
-    const size_t mark = name.rfind(".tmp");
+    const size_t mark = name.rfind(kTempMarker);
     if (name.size() < want.size() || !SameIgnoringCase(name.substr(0, want.size()), want) ||
-        mark == std::string::npos || mark + 10 != name.size()) {
+        mark == std::string::npos || mark + kTempMarker.size() + kTempRandom != name.size()) {
       continue;
     }
     struct stat st {};
     if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(name.c_str());
   }
   closedir(dir);
+}
+
+void RemoveStaleTemporariesOf(std::string_view dosName, bool exactCase) {
+  if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return;
+  try {
+    const ReplacementTarget t = TargetOf(ResolveDosPath(dosName));
+    if (t.base.empty() || t.base == "." || t.base == "..") return;
+    DIR* dir = opendir(t.dir.c_str());
+    if (!dir) return;
+    while (struct dirent* e = readdir(dir)) {
+      if (!IsTemporaryOf(e->d_name, t.base, exactCase)) continue;
+      const std::string path = JoinPath(t.dir, e->d_name);
+      struct stat st {};
+      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+    closedir(dir);
+  } catch (...) {
+    // Tidying up is no reason to fail a run.
+  }
 }
 
 void DeleteDosFile(std::string_view dosName) {
@@ -458,7 +622,49 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
   return lines;
 }
 
-FolderLock::FolderLock(std::string_view lockName, int location) {
+namespace {
+
+using LockClock = std::chrono::steady_clock;
+
+// A wait that can be cut short cannot sleep in flock(): it tries, and
+// between tries sleeps on the cut's descriptors, a little longer each time
+// up to this slice.
+constexpr int kLockRetryMaxMs = 50;
+
+int MsUntil(LockClock::time_point t) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - LockClock::now()).count();
+  return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, kLockRetryMaxMs));
+}
+
+// 1 when the lock was had, 0 when the cut gave up, otherwise minus the
+// errno of a failed flock.
+int WaitForLock(int fd, const LockWaitCut& cut) {
+  std::optional<LockClock::time_point> giveUpAt;
+  int sliceMs = 1;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return -errno;
+    if (!giveUpAt && cut.stopped && cut.stopped()) {
+      giveUpAt = LockClock::now() + std::chrono::milliseconds(cut.graceMs);
+    }
+    if (giveUpAt && LockClock::now() >= *giveUpAt) return 0;
+    std::vector<pollfd> fds;
+    // Once stopped, the descriptors stay readable: only the clock counts.
+    if (!giveUpAt) {
+      for (int w : cut.wakeFds) {
+        if (w >= 0) fds.push_back({w, POLLIN, 0});
+      }
+    }
+    const int ms = giveUpAt ? std::min(sliceMs, MsUntil(*giveUpAt)) : sliceMs;
+    poll(fds.data(), fds.size(), ms);
+    sliceMs = std::min(sliceMs * 2, kLockRetryMaxMs);
+  }
+}
+
+}  // namespace
+
+FolderLock::FolderLock(std::string_view lockName, const LockWaitCut* cut, int location) {
   const std::string path = ResolveForUse(lockName, location);
   fd_ = OpenRetrying(path, O_RDWR | O_CREAT, 0666);
   if (fd_ < 0) {
@@ -471,6 +677,14 @@ FolderLock::FolderLock(std::string_view lockName, int location) {
       fd_ = OpenRetrying(path, O_RDONLY);
     }
     if (fd_ < 0) FailCreate(createErr, location, "create", path);
+  }
+  if (cut) {
+    const int got = WaitForLock(fd_, *cut);
+    if (got == 1) return;
+    close(fd_);
+    fd_ = -1;
+    if (got == 0) throw LockNotHad{Absolute(path)};
+    Fail(-got, location, "lock", path);
   }
   while (flock(fd_, LOCK_EX) != 0) {
     if (errno == EINTR) continue;

@@ -5,6 +5,8 @@
 // matching failure number.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +29,62 @@ std::string DosFileProblem(std::string_view dosName);
 // The full path a DOS name stands for (from / on), for the sysop's eyes.
 std::string FullDosPath(std::string_view dosName);
 
-// Whole file, bytes as stored. Missing file: failure 53 at `location`;
-// other failures mapped by FailureFromErrno.
+// The files the door reads whole (drop files, configuration files, score
+// files) hold kilobytes. One larger than this is damaged or planted, and
+// holding it would let a single file take the node's memory.
+constexpr uint64_t kWholeFileLimit = uint64_t{1} << 20;
+
+// Whole file, bytes as stored. Missing file: failure 53 at `location`; a
+// file over kWholeFileLimit: failure 7 (Out of Memory), refused before it is
+// read; other failures mapped by FailureFromErrno.
 std::string ReadDosFile(std::string_view dosName, int location);
+
+// Up to `count` bytes from `offset` (fewer when the file ends first): one
+// record of a file that grows without bound and is never read whole.
+// Failures as ReadDosFile.
+std::string ReadDosFileAt(std::string_view dosName, uint64_t offset, size_t count, int location);
+
+// A file read from its start a piece at a time and never held whole, for
+// texts that are only passed on. Opening fails as ReadDosFile does.
+class DosFileReader {
+ public:
+  DosFileReader(std::string_view dosName, int location);
+  ~DosFileReader();
+  DosFileReader(const DosFileReader&) = delete;
+  DosFileReader& operator=(const DosFileReader&) = delete;
+  // The next bytes, at most `count`; fewer only at the end, empty after it.
+  std::string Read(size_t count);
+
+ private:
+  int fd_ = -1;
+  int location_ = 0;
+};
 
 // Replaces the file with `bytes`: written to a temporary file in the same
 // folder, synced, renamed over the old one. On any failure the old file is
 // untouched and a RunError (61 disk full, 70 permission, 76 path, ...) is
 // raised at `location`.
 void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location);
+
+// Several files replaced together, all or none: Add writes a file's bytes
+// to its temporary file (a failure raises there, at the file's own
+// `location`, and the batch's temporaries go away with it); Commit renames
+// them over their targets in the order added. Until Commit no target has
+// changed, so a full disk part-way through leaves every file as it was.
+class DosFileBatch {
+ public:
+  DosFileBatch();
+  ~DosFileBatch();  // temporaries never committed are removed
+  DosFileBatch(const DosFileBatch&) = delete;
+  DosFileBatch& operator=(const DosFileBatch&) = delete;
+
+  void Add(std::string_view dosName, std::string_view bytes, int location);
+  void Commit();
+
+ private:
+  struct Pending;
+  std::vector<std::unique_ptr<Pending>> pending_;
+};
 
 // Overwrites `bytes` at `offset` of an existing file in place (one record
 // of a shared file that other programs keep open, where renaming a new
@@ -53,6 +102,12 @@ void AppendDosFile(std::string_view dosName, std::string_view bytes, int locatio
 // writer of those files holds. Never throws.
 void RemoveStaleTemporaries(std::string_view stem);
 
+// The same for one file, in whatever folder it is (a temporary stays beside
+// the file it replaces): the temporaries of exactly that name, in any
+// letter case unless `exactCase`. Call it only where no live writer of the
+// file can be at work. Never throws.
+void RemoveStaleTemporariesOf(std::string_view dosName, bool exactCase);
+
 // Deletes the file if it exists; never throws.
 void DeleteDosFile(std::string_view dosName);
 
@@ -66,17 +121,36 @@ int FailureFromErrno(int err);
 // marker (1Ah). Line ends are not part of the lines.
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
+// How a wait for the folder lock is cut short when the run must end (the
+// caller hung up): `wakeFds` become readable when `stopped` may have turned
+// true; from the moment it has, the wait goes on for at most `graceMs` and
+// then gives up with LockNotHad.
+struct LockWaitCut {
+  std::vector<int> wakeFds;
+  std::function<bool()> stopped;
+  int graceMs = 1000;
+};
+
+// Thrown when a wait for the lock was given up; `path` is the lock file's
+// full path, for the sysop's report.
+struct LockNotHad {
+  std::string path;
+};
+
 // The step number a failure to take the score lock is logged with.
 constexpr int kScoreLockLocation = 104;
 
+// The lock file of the game folder.
+inline constexpr std::string_view kFolderLockName = "RATBON.LCK";
+
 // Holds an exclusive flock on a lock file in the current folder for the
 // read-modify-write of the shared score files, so two nodes finishing at
-// once lose no score. Blocks until the lock is had. A lock file that
-// cannot be made or locked is failure 70 (a folder the door may not
-// write), 76, ... at `location`.
+// once lose no score. Waits until the lock is had, or, with a `cut`, until
+// the cut gives up. A lock file that cannot be made or locked is failure
+// 70 (a folder the door may not write), 76, ... at `location`.
 class FolderLock {
  public:
-  explicit FolderLock(std::string_view lockName = "RATBON.LCK",
+  explicit FolderLock(std::string_view lockName = kFolderLockName, const LockWaitCut* cut = nullptr,
                       int location = kScoreLockLocation);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

@@ -166,6 +166,7 @@ void SendToCaller(Session& s, const std::string& bytes) {
   if (s.caller.LocalOnly == 1) return;
   s.platform.com.ComSend(bytes);
   if (s.platform.com.TakeCarrierEvent()) CarrierLost(s);
+  CheckOutputWait(s);
 }
 
 // The local screen follows the caller's whether or not the sysop's display

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "door/input.h"
 #include "door/state.h"
 #include "platform/dos_files.h"
 #include "platform/font8x8.h"
@@ -17,8 +18,9 @@ namespace rb {
 namespace {
 
 constexpr int64_t kMsPerDay = 24LL * 60 * 60 * 1000;
-// How long one wait for a key may block before the deadline is checked
-// again; the waiter returns earlier as soon as a key may be there.
+// How long one piece of a wait lasts before the deadline and the caller's
+// line are looked at again; the waiter returns earlier as soon as a key may
+// be there.
 constexpr int kKeyWaitSliceMs = 250;
 // DOS opened at most this many characters of a name given to FileExists.
 constexpr size_t kMaxOpenName = 79;
@@ -34,14 +36,19 @@ std::string_view UpToZero(std::string_view name) { return name.substr(0, name.fi
 void FlushOutput(Session& s) {
   s.platform.console.Present();
   s.platform.com.Flush();
+  CheckOutputWait(s);
 }
 
 }  // namespace
 
 void WaitSeconds(Session& s, int16_t n) {
   FlushOutput(s);
-  if (n <= 0) return;
-  s.platform.clock.SleepMs(n * 1000);
+  // Once the caller has hung up nobody is there to read a notice, and the
+  // host allows the door only moments to write the drop file back.
+  for (int64_t left = static_cast<int64_t>(n) * 1000; left > 0 && !CallerGone(s);
+       left -= kKeyWaitSliceMs) {
+    s.platform.clock.SleepMs(static_cast<int>(std::min<int64_t>(left, kKeyWaitSliceMs)));
+  }
 }
 
 void WaitSecondsOrKey(Session& s, int16_t n) {
@@ -50,7 +57,7 @@ void WaitSecondsOrKey(Session& s, int16_t n) {
   const int64_t total = static_cast<int64_t>(n) * 1000;
   int64_t waited = 0;
   int64_t last = MsOfDay(s.platform.clock.Now());
-  while (waited < total) {
+  while (waited < total && !CallerGone(s)) {
     s.platform.waiter.WaitForInput(static_cast<int>(std::min<int64_t>(total - waited, kKeyWaitSliceMs)));
     const int64_t now = MsOfDay(s.platform.clock.Now());
     waited += (now - last + kMsPerDay) % kMsPerDay;  // across midnight too

@@ -11,6 +11,19 @@ namespace rb {
 
 constexpr uint16_t kFossilSignature = 0x1954;
 
+// The door's say over output that has to wait for the caller's line (the
+// line is full, or the caller said XOFF): how long is the door's business,
+// as its inactivity limit and time limit keep running meanwhile.
+class OutputWatch {
+ public:
+  virtual ~OutputWatch() = default;
+  // The line has just taken some of the door's output.
+  virtual void OutputTaken() = 0;
+  // Asked when output starts to wait and at least once a second while it
+  // does. True ends the wait: what the line has not taken is dropped.
+  virtual bool StopWaiting() = 0;
+};
+
 class ComLine {
  public:
   virtual ~ComLine() = default;
@@ -37,6 +50,11 @@ class ComLine {
   // put its modes right again, keeping the call and what was received.
   virtual void RecheckLine() {}
 
+  // Installs the door's watch over waiting output (nullptr: none; the line
+  // then keeps its own bounds).
+  virtual void SetOutputWatch(OutputWatch* watch) { watch_ = watch; }
+  OutputWatch* Watch() const { return watch_; }
+
   // The carrier-lost event: armed after ComOpen; when ComSend or
   // ComDataWaiting finds the carrier down while armed, the event fires once.
   void SetCarrierEventArmed(bool armed) { armed_ = armed; }
@@ -56,6 +74,7 @@ class ComLine {
  private:
   bool armed_ = false;
   bool fired_ = false;
+  OutputWatch* watch_ = nullptr;
 };
 
 // Tests: a line whose far end is a script.

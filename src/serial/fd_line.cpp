@@ -26,6 +26,9 @@ constexpr size_t kReadChunk = 4096;
 // One drain reads at most this many chunks, so a flood cannot hold a call.
 constexpr int kMaxReadsPerDrain = 64;
 constexpr size_t kWriteChunk = 64 * 1024;
+// With the door's watch installed, output waits as long as the watch
+// allows; it is asked at least this often.
+constexpr int kWatchAskMs = 1000;
 
 SteadyClock::time_point AfterMs(int ms) { return SteadyClock::now() + std::chrono::milliseconds(ms); }
 
@@ -200,12 +203,20 @@ void FdLine::WriteOut() {
     return;
   }
   NonBlockingScope nonBlocking(outFd_, outToggleNonBlock_);
+  OutputWatch* const watch = Watch();
   auto stallDeadline = AfterMs(kWriteStallLimitMs);
   std::optional<SteadyClock::time_point> holdDeadline;
   while (!tx_.empty()) {
     Drain();
     if (lost_) break;
     if (rx_.paused) {
+      // With the door's watch, XOFF holds the output until XON comes or the
+      // watch ends the wait; without it, a missing XON is assumed lost.
+      if (watch) {
+        if (watch->StopWaiting()) break;
+        WaitForLine(false, kWatchAskMs);
+        continue;
+      }
       if (!holdDeadline) holdDeadline = AfterMs(flowHoldLimitMs_);
       const int left = MsLeft(*holdDeadline);
       if (left == 0) {
@@ -218,11 +229,20 @@ void FdLine::WriteOut() {
     ssize_t n = WriteSome();
     if (n > 0) {
       tx_.erase(0, static_cast<size_t>(n));
+      if (watch) watch->OutputTaken();
       stallDeadline = AfterMs(kWriteStallLimitMs);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A slow reader keeps taking bytes and is waited for; a line that
+      // takes nothing is given up when the watch says so, or without a
+      // watch after the stall limit.
+      if (watch) {
+        if (watch->StopWaiting()) break;
+        WaitForLine(true, kWatchAskMs);
+        continue;
+      }
       const int left = MsLeft(stallDeadline);
       if (left == 0) break;
       WaitForLine(true, left);
@@ -241,6 +261,10 @@ void FdLine::ComPurge() {
 
 int16_t FdLine::ComDataWaiting() {
   if (!open_) return 0;
+  // Bytes already taken in are reported without going to the line again:
+  // a caller who floods it costs a read per buffer, not one per byte. A
+  // lost line shows once they are read.
+  if (!rx_.data.empty() && !lost_ && !HangupRequested()) return -1;
   if (FindLost()) {
     NoteCarrierLost();
     return 0;

@@ -23,10 +23,12 @@ constexpr size_t kSendThreshold = 4096;
 // Received bytes the door has not read yet, beyond this, are dropped like a
 // UART overrun (only a flood gets here; it keeps every call bounded).
 constexpr size_t kReceiveLimit = 64 * 1024;
-// After XOFF, sending waits this long for XON, then takes the XON as lost.
+// Without the door's watch (OutputWatch), the line bounds its own waits:
+// after XOFF, sending waits this long for XON, then takes the XON as lost;
+// and a line that accepts no output at all for this long has its pending
+// output dropped, so a stalled far end cannot hold the door forever. With
+// the watch, the door's inactivity and time limits decide instead.
 constexpr int kFlowHoldLimitMs = 30000;
-// A line that accepts no output at all for this long has its pending output
-// dropped, so a stalled far end cannot hold the door forever.
 constexpr int kWriteStallLimitMs = 30000;
 
 // What has been received and not read, and whether the far end said XOFF.

@@ -1,6 +1,8 @@
 // The BBS's standard input/output as the caller's line.
 #include "serial/stdio_line.h"
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,15 @@
 
 namespace rb {
 namespace {
+
+// The line's modes as the BBS handed them over, for a crash handler to put
+// back: plain data a signal handler may read.
+struct LineRestoreSlot {
+  volatile sig_atomic_t active = 0;
+  int fd = -1;
+  termios modes{};
+};
+LineRestoreSlot g_lineSlot;
 
 bool SameTerminal(int a, int b) {
   struct stat sa {}, sb {};
@@ -78,6 +89,9 @@ void StdioLine::EnterRawModes() {
   termios found{};
   if (isatty(inputFd_) && tcgetattr(inputFd_, &found) == 0) {
     inputModes_ = {inputFd_, found};
+    g_lineSlot.fd = inputFd_;
+    g_lineSlot.modes = found;
+    g_lineSlot.active = 1;
     ApplyTtyModes(inputFd_, RawLineModes(found));
   }
   // An output terminal of its own still must not turn LF into CR LF.
@@ -90,7 +104,14 @@ void StdioLine::EnterRawModes() {
   }
 }
 
+void RestoreLineForSignal() {
+  if (g_lineSlot.active == 0) return;
+  g_lineSlot.active = 0;
+  tcsetattr(g_lineSlot.fd, TCSANOW, &g_lineSlot.modes);
+}
+
 void StdioLine::RestoreModes() {
+  g_lineSlot.active = 0;
   for (SavedModes* saved : {&outputModes_, &inputModes_}) {
     if (saved->fd >= 0) ApplyTtyModes(saved->fd, saved->modes);
     saved->fd = -1;

@@ -15,6 +15,10 @@ namespace rb {
 // that direction.
 bool LineFdUsable(int fd, bool forInput);
 
+// Async-signal-safe: gives the caller's terminal its handed-over modes
+// back, for a crash handler. Once; nothing when no modes are held.
+void RestoreLineForSignal();
+
 class StdioLine : public FdLine {
  public:
   explicit StdioLine(int inFd = 0, int outFd = 1);

@@ -80,6 +80,12 @@ void SystemComLine::RecheckLine() {
   EndCall();
 }
 
+void SystemComLine::SetOutputWatch(OutputWatch* watch) {
+  ComLine::SetOutputWatch(watch);
+  stdio_.SetOutputWatch(watch);
+  direct_.SetOutputWatch(watch);
+}
+
 int SystemComLine::PollFd() const { return active_ ? active_->PollFd() : -1; }
 
 }  // namespace rb

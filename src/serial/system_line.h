@@ -23,6 +23,7 @@ class SystemComLine : public ComLine {
   void Flush() override;
   void RecheckLine() override;
   int PollFd() const override;
+  void SetOutputWatch(OutputWatch* watch) override;
 
   // Tests: which backend the last ComOpen chose (nullptr before any).
   const ComLine* Backend() const { return active_; }

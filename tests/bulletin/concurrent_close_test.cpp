@@ -37,8 +37,7 @@ std::string CallerName(int node) { return "Caller " + std::to_string(node); }
     if (write(readyFd, &ready, 1) != 1) _exit(2);
     char go;
     if (read(goFd, &go, 1) != 0) _exit(3);  // end of file: everyone starts now
-    PostScore(t.s, 100 + node);
-    ClosingFiles(t.s);
+    RecordAndClose(t.s, 100 + node);
   } catch (...) {
     code = 1;
   }

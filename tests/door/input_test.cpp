@@ -111,14 +111,58 @@ TEST_F(GetInputTest, InactivityEndsTheRunBeforeA320SecondTimeOut) {
   EXPECT_LT(ts.waiter.ElapsedMs(), 320000);
 }
 
-TEST_F(GetInputTest, IdleAcrossMidnightDoesNotTimeOut) {
-  ts.clock.Set(LocalTime{2024, 1, 15, 23, 58, 0, 0});
-  ts.s.startup.DoorStartMinute = 23 * 60 + 58;
+// The clock of seconds restarts at midnight; a span that crosses it still
+// counts forward, so neither the inactivity limit nor a call's own time-out
+// waits for a keystroke that never comes.
+struct MidnightCase {
+  const char* what;
+  LocalTime start;
+  bool typing;  // a key every 10 s for 400 s, with a 320-second time-out
+};
+
+void PrintTo(const MidnightCase& c, std::ostream* os) { *os << c.what; }
+
+class SpansAcrossMidnight : public ::testing::TestWithParam<MidnightCase> {};
+
+TEST_P(SpansAcrossMidnight, CountForward) {
+  const MidnightCase& c = GetParam();
+  TestSession ts(c.start);
+  ts.s.caller.DropFileType = 5;  // nothing to write back
   TimeAccounting(ts.s);
-  ts.TypeAt(400, "z");
-  ASSERT_FALSE(Run(1, 0, 1, 0));
-  EXPECT_EQ(ts.s.input.InputText, "z");
+  if (c.typing) {
+    for (int t = 10; t <= 400; t += 10) ts.TypeAt(t, "x");
+  }
+  bool ended = false;
+  try {
+    GetInput(ts.s, 0, c.typing ? 320 : 0, 12, 0, 0, "", 2, 0, 0, 0, 1);
+  } catch (const DoorExit&) {
+    ended = true;
+  }
+  if (c.typing) {
+    EXPECT_FALSE(ended) << c.what;
+    EXPECT_EQ(ts.s.input.InputText, "-1") << c.what;
+    EXPECT_GT(ts.waiter.ElapsedMs(), 320000) << c.what;
+    EXPECT_LT(ts.waiter.ElapsedMs(), 323000) << c.what;
+  } else {
+    EXPECT_TRUE(ended) << c.what;
+    EXPECT_NE(ts.TakeSent().find("Keyboard timeout after 5.0 minutes . . ."), std::string::npos)
+        << c.what;
+    EXPECT_GT(ts.waiter.ElapsedMs(), 300000) << c.what;
+    EXPECT_LT(ts.waiter.ElapsedMs(), 320000) << c.what;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SpansAcrossMidnight,
+    ::testing::Values(
+        MidnightCase{"idle from midday", LocalTime{2024, 1, 15, 12, 0, 0, 0}, false},
+        MidnightCase{"idle from two minutes before midnight",
+                     LocalTime{2024, 1, 15, 23, 58, 0, 0}, false},
+        MidnightCase{"idle from the day's last second",
+                     LocalTime{2024, 1, 15, 23, 59, 59, 500}, false},
+        MidnightCase{"a time-out begun at midday", LocalTime{2024, 1, 15, 12, 0, 0, 0}, true},
+        MidnightCase{"a time-out begun before midnight",
+                     LocalTime{2024, 1, 15, 23, 58, 0, 0}, true}));
 
 TEST_F(GetInputTest, TimeLimitTwoMinutesStaysOneEnds) {
   ts.s.caller.DropFileType = 5;

@@ -192,15 +192,31 @@ TEST(DetectTerminal, SilentTerminalCostsTwoAttemptsAndKeepsTheDropFileValue) {
   EXPECT_EQ(ts.TakeSent(), "\x1b[6n\x1b[6n");
 }
 
+// The caller's bytes that are no stop key are taken one per block and
+// lost, so what is left of them counts the blocks.
 TEST(ShowFile, ThousandBytesGoOutInBlocksOf256AndStopAtTheMarker) {
-  std::string bytes(1000, 'x');
-  auto blocks = ShowFileBlocks(bytes);
-  ASSERT_EQ(blocks.size(), 4u);
-  EXPECT_EQ(blocks[0].size(), 256u);
-  EXPECT_EQ(blocks[3].size(), 232u);
-  auto marked = ShowFileBlocks("abc\x1aSAUCE00 metadata");
-  ASSERT_EQ(marked.size(), 1u);
-  EXPECT_EQ(marked[0], "abc");
+  struct Case {
+    std::string file;
+    std::string sent;
+    size_t blocks;
+  };
+  const Case cases[] = {
+      {std::string(1000, 'x'), std::string(1000, 'x'), 4},
+      {std::string(512, 'y'), std::string(512, 'y'), 2},
+      {"abc\x1aSAUCE00 metadata", "abc", 1},
+      {std::string(300, 'z') + "\x1a" + std::string(600, 'm'), std::string(300, 'z'), 2},
+      {"\x1aonly metadata", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent.substr(0, 1) + " x " + std::to_string(c.sent.size()));
+    InFolder f;
+    InFolder::Write("art.ans", c.file);
+    TestSession ts;
+    ts.com.Type("abcdefgh");
+    ShowFile(ts.s, "art.ans", 0, 1);
+    EXPECT_EQ(ts.TakeSent(), c.sent);
+    EXPECT_EQ(ts.com.input.size(), 8 - c.blocks);
+  }
 }
 
 TEST(ShowFile, CallerStopsWithQAndTheKeyWaitHonoursTheWatchdogs) {

@@ -27,8 +27,9 @@ enum class Damage {
   Empty,
   Truncated,      // the first half of the bytes
   FewLines,       // the first line only
-  HugeFirstLine,  // a megabyte in front of line 1
-  HugeLastLine,   // a megabyte after the last line, without a line end
+  HugeFirstLine,  // most of a megabyte in front of line 1
+  HugeLastLine,   // most of a megabyte after the last line, without a line end
+  OverLimit,      // two megabytes after the last line: past what the door reads whole
   Binary,         // 4 KB of garbage
   WrongNumbers,   // every number too large for any field
   MissingQuote,   // the closing quote of the first quoted item gone
@@ -42,6 +43,7 @@ const char* DamageName(Damage d) {
     case Damage::FewLines: return "FewLines";
     case Damage::HugeFirstLine: return "HugeFirstLine";
     case Damage::HugeLastLine: return "HugeLastLine";
+    case Damage::OverLimit: return "OverLimit";
     case Damage::Binary: return "Binary";
     case Damage::WrongNumbers: return "WrongNumbers";
     case Damage::MissingQuote: return "MissingQuote";
@@ -51,6 +53,9 @@ const char* DamageName(Damage d) {
 }
 
 constexpr size_t kMegabyte = 1 << 20;
+// A huge line that leaves the file within the megabyte the door reads
+// whole (kWholeFileLimit), whatever good bytes are around it.
+constexpr size_t kHugeLine = kMegabyte - 64 * 1024;
 
 // Every byte value, NUL, CR, LF, ESC and the end-of-file marker included.
 std::string Garbage(size_t n) {
@@ -73,8 +78,9 @@ std::string Damaged(const std::string& good, Damage d) {
       size_t e = good.find('\n');
       return e == std::string::npos ? good : good.substr(0, e + 1);
     }
-    case Damage::HugeFirstLine: return std::string(kMegabyte, 'A') + good;
-    case Damage::HugeLastLine: return good + std::string(kMegabyte, '7');
+    case Damage::HugeFirstLine: return std::string(kHugeLine, 'A') + good;
+    case Damage::HugeLastLine: return good + std::string(kHugeLine, '7');
+    case Damage::OverLimit: return good + std::string(2 * kMegabyte, '7');
     case Damage::Binary: return Garbage(4096);
     case Damage::WrongNumbers: {
       // Every number becomes one no field can hold.
@@ -134,6 +140,8 @@ constexpr When kPlaying = When::WhilePlaying;
 // What each damage leads to, file by file. A file the door rebuilds from
 // others (the top-ten file, the bulletins) or creates afresh is recovered;
 // a short or empty configuration or score file is "Input Past End" (62);
+// one past the megabyte the door reads whole is "Out of Memory" (7), while
+// prepared screens and the PCBoard user file are never read whole;
 // a drop file always gives a caller record (missing lines read empty), and
 // one that leaves the caller without minutes ends with the time-limit
 // notice, or with a local run when the port text names no port.
@@ -143,6 +151,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "ratbon.day", D::Truncated, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.day", D::HugeFirstLine, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.day", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "ratbon.day", D::OverLimit, E::Logged, 7, ""},
     {"DOOR.SYS", "ratbon.day", D::Binary, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.day", D::WrongNumbers, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.day", D::MissingQuote, E::Menu, 0, ""},
@@ -152,6 +161,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "ratbon.cfg", D::FewLines, E::Logged, 62, ""},
     {"DOOR.SYS", "ratbon.cfg", D::HugeFirstLine, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.cfg", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "ratbon.cfg", D::OverLimit, E::Logged, 7, ""},
     {"DOOR.SYS", "ratbon.cfg", D::Binary, E::Logged, 62, ""},
     {"DOOR.SYS", "ratbon.cfg", D::WrongNumbers, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.cfg", D::MissingQuote, E::Logged, 62, ""},
@@ -163,6 +173,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "ratbon.dat", D::FewLines, E::Logged, 62, ""},
     {"DOOR.SYS", "ratbon.dat", D::HugeFirstLine, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.dat", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "ratbon.dat", D::OverLimit, E::Logged, 7, ""},
     {"DOOR.SYS", "ratbon.dat", D::Binary, E::Logged, 62, ""},
     {"DOOR.SYS", "ratbon.dat", D::WrongNumbers, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.dat", D::MissingQuote, E::Logged, 62, ""},
@@ -172,6 +183,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "RATBON.BUL", D::HugeFirstLine, E::Menu, 0, ""},
     {"DOOR.SYS", "RATBON.BUL", D::FewLines, E::Menu, 0, ""},
     {"DOOR.SYS", "RATBON.BUL", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "RATBON.BUL", D::OverLimit, E::Menu, 0, ""},
     {"DOOR.SYS", "RATBON.BUL", D::Binary, E::Menu, 0, ""},
     {"DOOR.SYS", "RATBON.BUL", D::WrongNumbers, E::Menu, 0, ""},
     // Damaged under a caller's feet, the top-ten file is read back at the
@@ -181,6 +193,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "RATBON.BUL", D::Truncated, E::MenuThenLogged, 62, "", kPlaying},
     {"DOOR.SYS", "RATBON.BUL", D::FewLines, E::MenuThenLogged, 62, "", kPlaying},
     {"DOOR.SYS", "RATBON.BUL", D::HugeFirstLine, E::MenuThenLogged, 64, "", kPlaying},
+    {"DOOR.SYS", "RATBON.BUL", D::OverLimit, E::MenuThenLogged, 7, "", kPlaying},
     {"DOOR.SYS", "RATBON.BUL", D::Binary, E::MenuThenLogged, 62, "", kPlaying},
     {"DOOR.SYS", "RATBON.BUL", D::WrongNumbers, E::Menu, 0, "", kPlaying},
     // The score file read back at the close only lends the dates.
@@ -191,6 +204,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "SCORES.TXT", D::Truncated, E::Menu, 0, ""},
     {"DOOR.SYS", "SCORES.TXT", D::FewLines, E::Menu, 0, ""},
     {"DOOR.SYS", "SCORES.TXT", D::HugeFirstLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "SCORES.TXT", D::OverLimit, E::Menu, 0, ""},
     {"DOOR.SYS", "SCORES.TXT", D::Binary, E::Menu, 0, ""},
     {"DOOR.SYS", "SCORESG.TXT", D::Empty, E::Menu, 0, ""},
     {"DOOR.SYS", "SCORESG.TXT", D::Truncated, E::Menu, 0, ""},
@@ -201,11 +215,13 @@ const Row kRows[] = {
     {"DOOR.SYS", "ratbon.sc1", D::FewLines, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.sc1", D::HugeFirstLine, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.sc1", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "ratbon.sc1", D::OverLimit, E::Menu, 0, ""},  // sent, never held whole
     {"DOOR.SYS", "ratbon.sc1", D::Binary, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.sc2", D::Empty, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.sc2", D::Truncated, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.sc2", D::HugeFirstLine, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.sc2", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "ratbon.sc2", D::OverLimit, E::Menu, 0, ""},
     {"DOOR.SYS", "ratbon.sc2", D::Binary, E::Menu, 0, ""},
     // The door's configuration: four lines are needed, line 1 must name a
     // drop file of a known kind.
@@ -214,6 +230,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "door.cfg", D::FewLines, E::Logged, 62, ""},
     {"DOOR.SYS", "door.cfg", D::HugeFirstLine, E::Logged, 53, ""},  // still ends in DOOR.SYS
     {"DOOR.SYS", "door.cfg", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "door.cfg", D::OverLimit, E::Logged, 7, ""},
     {"DOOR.SYS", "door.cfg", D::Binary, E::Logged, 62, ""},
     // DOOR.SYS: missing lines read empty; no minutes left ends the call.
     {"DOOR.SYS", "DOOR.SYS", D::Empty, E::Logged, 5, ""},
@@ -221,6 +238,7 @@ const Row kRows[] = {
     {"DOOR.SYS", "DOOR.SYS", D::FewLines, E::Itself, 0, "Sorry, but your time has expired!"},
     {"DOOR.SYS", "DOOR.SYS", D::HugeFirstLine, E::Menu, 0, ""},  // no port: a local login
     {"DOOR.SYS", "DOOR.SYS", D::HugeLastLine, E::Menu, 0, ""},
+    {"DOOR.SYS", "DOOR.SYS", D::OverLimit, E::Logged, 7, ""},
     {"DOOR.SYS", "DOOR.SYS", D::Binary, E::Itself, 0, ""},
     {"DOOR.SYS", "DOOR.SYS", D::WrongNumbers, E::Menu, 0, ""},
     // The other text drop files.
@@ -229,6 +247,7 @@ const Row kRows[] = {
     {"CALLINFO.BBS", "CALLINFO.BBS", D::FewLines, E::Logged, 5, ""},
     {"CALLINFO.BBS", "CALLINFO.BBS", D::HugeFirstLine, E::Menu, 0, ""},
     {"CALLINFO.BBS", "CALLINFO.BBS", D::HugeLastLine, E::Menu, 0, ""},
+    {"CALLINFO.BBS", "CALLINFO.BBS", D::OverLimit, E::Logged, 7, ""},
     {"CALLINFO.BBS", "CALLINFO.BBS", D::Binary, E::Logged, 5, ""},
     {"CALLINFO.BBS", "CALLINFO.BBS", D::WrongNumbers, E::Menu, 0, ""},
     {"DORINFO1.DEF", "DORINFO1.DEF", D::Empty, E::Logged, 5, ""},
@@ -236,6 +255,7 @@ const Row kRows[] = {
     {"DORINFO1.DEF", "DORINFO1.DEF", D::FewLines, E::Logged, 5, ""},
     {"DORINFO1.DEF", "DORINFO1.DEF", D::HugeFirstLine, E::Menu, 0, ""},
     {"DORINFO1.DEF", "DORINFO1.DEF", D::HugeLastLine, E::Menu, 0, ""},
+    {"DORINFO1.DEF", "DORINFO1.DEF", D::OverLimit, E::Logged, 7, ""},
     {"DORINFO1.DEF", "DORINFO1.DEF", D::Binary, E::Logged, 5, ""},
     {"DORINFO1.DEF", "DORINFO1.DEF", D::WrongNumbers, E::Menu, 0, ""},
     {"SFDOORS.DAT", "SFDOORS.DAT", D::Empty, E::Itself, 0, ""},
@@ -243,13 +263,16 @@ const Row kRows[] = {
     {"SFDOORS.DAT", "SFDOORS.DAT", D::FewLines, E::Itself, 0, ""},
     {"SFDOORS.DAT", "SFDOORS.DAT", D::HugeFirstLine, E::Menu, 0, ""},
     {"SFDOORS.DAT", "SFDOORS.DAT", D::HugeLastLine, E::Menu, 0, ""},
+    {"SFDOORS.DAT", "SFDOORS.DAT", D::OverLimit, E::Logged, 7, ""},
     {"SFDOORS.DAT", "SFDOORS.DAT", D::Binary, E::Itself, 0, ""},
     {"SFDOORS.DAT", "SFDOORS.DAT", D::WrongNumbers, E::Menu, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::Empty, E::Itself, 0, ""},
-    {"TRIBBS.SYS", "TRIBBS.SYS", D::Truncated, E::Itself, 0, ""},  // port 0: no line to open
+    // Port 0: under /FD the line is standard input/output all the same.
+    {"TRIBBS.SYS", "TRIBBS.SYS", D::Truncated, E::Menu, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::FewLines, E::Itself, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::HugeFirstLine, E::Menu, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::HugeLastLine, E::Menu, 0, ""},
+    {"TRIBBS.SYS", "TRIBBS.SYS", D::OverLimit, E::Logged, 7, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::Binary, E::Itself, 0, ""},
     {"TRIBBS.SYS", "TRIBBS.SYS", D::WrongNumbers, E::Menu, 0, ""},
     {"USERINFO.DAT", "USERINFO.DAT", D::Empty, E::Itself, 0, "Sorry, but your time has expired!"},
@@ -257,33 +280,39 @@ const Row kRows[] = {
     {"USERINFO.DAT", "USERINFO.DAT", D::FewLines, E::Itself, 0, "Sorry, but your time has expired!"},
     {"USERINFO.DAT", "USERINFO.DAT", D::HugeFirstLine, E::Menu, 0, ""},
     {"USERINFO.DAT", "USERINFO.DAT", D::HugeLastLine, E::Menu, 0, ""},
+    {"USERINFO.DAT", "USERINFO.DAT", D::OverLimit, E::Logged, 7, ""},
     {"USERINFO.DAT", "USERINFO.DAT", D::Binary, E::Itself, 0, ""},
     {"USERINFO.DAT", "USERINFO.DAT", D::WrongNumbers, E::Menu, 0, ""},
     {"GTUSER.BBS", "GTUSER.BBS", D::Empty, E::Logged, 5, ""},
     {"GTUSER.BBS", "GTUSER.BBS", D::Truncated, E::Logged, 5, ""},
     {"GTUSER.BBS", "GTUSER.BBS", D::HugeFirstLine, E::Menu, 0, ""},
     {"GTUSER.BBS", "GTUSER.BBS", D::HugeLastLine, E::Menu, 0, ""},
+    {"GTUSER.BBS", "GTUSER.BBS", D::OverLimit, E::Logged, 7, ""},
     {"GTUSER.BBS", "GTUSER.BBS", D::Binary, E::Logged, 5, ""},
     {"GTUSER.BBS", "GTUSER.BBS", D::WrongNumbers, E::Menu, 0, ""},
     // The PCBoard files are binary records and a text file of the BBS's.
     {"PCBOARD.SYS", "PCBOARD.SYS", D::Empty, E::Logged, 62, ""},
     {"PCBOARD.SYS", "PCBOARD.SYS", D::Truncated, E::Logged, 62, ""},
     {"PCBOARD.SYS", "PCBOARD.SYS", D::HugeLastLine, E::Menu, 0, ""},
+    {"PCBOARD.SYS", "PCBOARD.SYS", D::OverLimit, E::Logged, 7, ""},
     {"PCBOARD.SYS", "PCBOARD.SYS", D::Binary, E::Logged, 63, ""},  // a record beyond the user file
     {"PCBOARD.SYS", "PCBOARD.SYS", D::WrongNumbers, E::Logged, 62, ""},  // fields shifted
     {"PCBOARD.SYS", "PCBOARD.DAT", D::Empty, E::Logged, 62, ""},
     {"PCBOARD.SYS", "PCBOARD.DAT", D::Truncated, E::Logged, 62, ""},
     {"PCBOARD.SYS", "PCBOARD.DAT", D::FewLines, E::Logged, 62, ""},
     {"PCBOARD.SYS", "PCBOARD.DAT", D::HugeFirstLine, E::Menu, 0, ""},
+    {"PCBOARD.SYS", "PCBOARD.DAT", D::OverLimit, E::Logged, 7, ""},
     {"PCBOARD.SYS", "PCBOARD.DAT", D::WrongNumbers, E::Menu, 0, ""},
     {"PCBOARD.SYS", "PCBOARD.DAT", D::Binary, E::Logged, 62, ""},
     {"PCBOARD.SYS", "USERS.DAT", D::Empty, E::Logged, 62, ""},
     {"PCBOARD.SYS", "USERS.DAT", D::Truncated, E::Logged, 62, ""},
     {"PCBOARD.SYS", "USERS.DAT", D::HugeLastLine, E::Menu, 0, ""},
+    {"PCBOARD.SYS", "USERS.DAT", D::OverLimit, E::Menu, 0, ""},  // read by record, any size
     {"PCBOARD.SYS", "USERS.DAT", D::Binary, E::Menu, 0, ""},
     {"USERS.SYS", "USERS.SYS", D::Empty, E::Logged, 62, ""},
     {"USERS.SYS", "USERS.SYS", D::Truncated, E::Logged, 62, ""},
     {"USERS.SYS", "USERS.SYS", D::HugeLastLine, E::Menu, 0, ""},
+    {"USERS.SYS", "USERS.SYS", D::OverLimit, E::Logged, 7, ""},
     // A security level beyond the user file's byte fails the write-back.
     {"USERS.SYS", "USERS.SYS", D::Binary, E::MenuThenLogged, 5, ""},
 };
@@ -303,6 +332,7 @@ struct Observed {
 const char* FailureText(int number) {
   switch (number) {
     case 5: return "Illegal Function Call";
+    case 7: return "Out of Memory";
     case 53: return "File not found";
     case 61: return "Disk Full";
     case 62: return "Input Past End";

@@ -29,18 +29,7 @@ struct Folder : TempFolder {
     o.answerCursorRequest = answer;
     return o;
   }
-  std::vector<std::string> DropLines() const {
-    std::vector<std::string> lines;
-    std::string all = Read("DOOR.SYS");
-    size_t p = 0;
-    while (p < all.size()) {
-      size_t e = all.find("\r\n", p);
-      if (e == std::string::npos) e = all.size();
-      lines.push_back(all.substr(p, e - p));
-      p = e + 2;
-    }
-    return lines;
-  }
+  std::vector<std::string> DropLines() const { return SplitLines(Read("DOOR.SYS")); }
 };
 
 TEST(DoorLifecycle, AnsweringTerminalIsDetectedAtOnceAndQuitWritesDoorSysBack) {

@@ -141,11 +141,11 @@ inline const std::string& Rule() {
   return r;
 }
 
-// A plain bulletin: title, date line, rule, the entries (a long name may
-// push its score onto a line of its own), closing rule.
+// A plain bulletin: title, date line, rule, the ten entries (a long name
+// is shown cut, so each keeps one line), closing rule.
 inline bool IsPlainBulletin(const std::string& bytes) {
   std::vector<std::string> lines;
-  if (!CrLfLines(bytes, lines) || lines.size() < 14 || lines.size() > 24) return false;
+  if (!CrLfLines(bytes, lines) || lines.size() != 14) return false;
   return lines[0].find("Top Ten Scores") != std::string::npos &&
          lines[1].find("Last updated on ") != std::string::npos && lines[2] == Rule() &&
          lines.back() == Rule();
@@ -156,7 +156,7 @@ inline bool IsAnsiBulletin(const std::string& bytes) {
   if (!CrLfLines(bytes, lines) || lines.size() != 14) return false;
   const std::string rule = "\x1b[1;33;40m" + std::string(79, '\xCD');
   return lines[0].find("Top Ten Scores") != std::string::npos && lines[2] == rule &&
-         lines[13] == rule;
+         lines[13] == rule + "\x1b[0m";
 }
 
 inline bool IsDayFile(const std::string& bytes) {

@@ -173,7 +173,9 @@ TEST_P(FaultsDiskFull, RewriteFailsAsDiskFullAndTheOldFilesStayWhole) {
   auto files = GoodGameFiles();
   if (c.tmpfs) {
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    // Long names make every list file larger than the room left.
+    // Long names make the list files larger than the room left (the
+    // bulletins show them cut and stay small; the top-ten file keeps them
+    // whole and is the first that does not fit).
     std::vector<Player> players = UsualPlayers();
     for (auto& p : players) p.name += " " + std::string(1500, 'z');
     files = GoodGameFiles(players);
@@ -207,7 +209,7 @@ TEST_P(FaultsDiskFull, RewriteFailsAsDiskFullAndTheOldFilesStayWhole) {
 // closing steps' bulletins do not; the door must take the refusal as a
 // full disk rather than die of SIGXFSZ.
 INSTANTIATE_TEST_SUITE_P(Faults, FaultsDiskFull,
-                         ::testing::Values(DiskCase{"SmallTmpfs", true, -1, false, "521"},
+                         ::testing::Values(DiskCase{"SmallTmpfs", true, -1, false, "522"},
                                            DiskCase{"FileSizeLimit", false, 700, false, "521"},
                                            DiskCase{"DropFileOnHangUp", false, 700, true, "9919"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -6,9 +6,11 @@
 // number of lines and the same line ends.
 //
 // Remote rows play the caller (answer the cursor request, read CP437
-// screens). Local rows are a sysop's local login through the BBS: nobody is
-// on the line, so the door's own terminal is the sysop's monitor (UTF-8
-// box characters) and what is typed there is the sysop's keyboard.
+// screens). Local rows are a sysop's local login through a BBS that runs
+// the door in direct mode (no /FD): nobody is on the line, so the door's own
+// terminal is the sysop's monitor (UTF-8 box characters) and what is typed
+// there is the sysop's keyboard. (Under /FD standard input is the caller's
+// line whatever the drop file says; caller_side_test plays those.)
 //
 // The door's clock starts (libfaketime) at 20:42 on a Tuesday, twelve
 // minutes after every caller in the table logged on at 20:30; a run may
@@ -477,7 +479,8 @@ TEST_P(FormatsEndToEnd, ReachesTheMenuQuitsAndWritesTheDropFileBack) {
   }
 
   DoorOptions o;
-  o.args = {"door.cfg", "/FD"};
+  o.args = {"door.cfg"};
+  if (!row.local) o.args.push_back("/FD");
   o.folder = f.path();
   o.answerCursorRequest = !row.local;
   if (row.driveC) o.env["RATBON_DRIVE_C"] = f.path();
@@ -518,11 +521,10 @@ TEST_P(FormatsEndToEnd, ReachesTheMenuQuitsAndWritesTheDropFileBack) {
       << last;
 
   // The caller went through the closing steps under the drop file's name.
-  // The list keeps names in name case; the day of play goes only with a
-  // name that is exactly the caller's.
-  const std::string dated = row.listedName == row.userName ? kToday : "";
+  // The list keeps names in name case, and the day of play goes with the
+  // caller whatever letter case the host wrote the name in.
   const std::string scores = ReadAnyCase(f, "RATBON.DAT");
-  EXPECT_NE(scores.find("\"" + row.listedName + "\",100,\"" + dated + "\""), std::string::npos)
+  EXPECT_NE(scores.find("\"" + row.listedName + "\",100,\"" + kToday + "\""), std::string::npos)
       << scores;
   const std::string topTen = ReadAnyCase(f, "RATBON.BUL");
   EXPECT_NE(topTen.find(" 100 ," + row.listedName + "\r\n"), std::string::npos) << topTen;

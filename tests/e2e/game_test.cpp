@@ -283,7 +283,7 @@ void ExpectBulletins(const GameFolder& f, const std::vector<Entry>& top, const D
   EXPECT_EQ(ansi[3], "\x1b[1;31;40m\x1b[11C" + first + "\x1b[1;31;40m\x1b[" +
                          std::to_string(49 - static_cast<int>(first.size())) + "C" +
                          std::string(10 - score.size(), ' ') + score);
-  EXPECT_EQ(ansi[13], "\x1b[1;33;40m" + std::string(79, '\xCD'));
+  EXPECT_EQ(ansi[13], "\x1b[1;33;40m" + std::string(79, '\xCD') + "\x1b[0m");
 }
 
 // ---------------------------------------------------------------- 1. whole game
@@ -511,7 +511,53 @@ TEST(GameHangup, MidGameLeavesScoresAndDayAlone) {
   EXPECT_FALSE(f.Has("LINTEL.ERR"));
 }
 
-// ---------------------------------------------------------------- 7. line noise
+// The caller hangs up while the top ten waits for Enter: the score, the
+// score file and the day file were written before the list was shown.
+TEST(GameHangup, AtTheTopTenTheGameIsAlreadyRecorded) {
+  GameFolder f;
+  f.Write("ratbon.day", "\"12-14-2026\"\r\n");
+  DoorRun run(f.Options(kTuesday));
+  ASSERT_TRUE(run.WaitFor(kMenuPrompt));
+  run.Mark();
+  run.Send("b");
+  ASSERT_TRUE(run.WaitFor(kBetPrompt));
+  run.Mark();
+  run.Send("q\r");
+  ExpectTopTenShown(run);
+  run.HangUp();
+  EXPECT_EQ(run.WaitExit(5s), 0);
+
+  EXPECT_EQ(f.ReadAny("ratbon.day"), Quoted(kTuesday.date) + "\r\n");
+  EXPECT_EQ(f.ReadAny("ratbon.dat"), ScoreLine(kCaller, 100, kTuesday.date) + NoNameLines(9, kTuesday.date));
+  ExpectDoorSysWrittenBack(f, 60);
+  EXPECT_FALSE(f.Has("LINTEL.ERR"));
+}
+
+// ---------------------------------------------------------------- 7. names
+
+// A PCBoard-style host hands the name over in capitals; the list stores a
+// newcomer in name case. It is the same caller all the same: stamped, and
+// turned away for the rest of the day. The BBS gets its capitals back.
+TEST(GameNames, CapitalsFromTheBbsAreTheCallerOnTheList) {
+  GameFolder f;
+  f.Write("DOOR.SYS", DoorSys52(ToUpper(kCaller)));
+  {
+    DoorRun run(f.Options(kTuesday));
+    ASSERT_TRUE(run.WaitFor(kMenuPrompt));
+    run.Send("q");
+    ASSERT_EQ(run.WaitExit(), 0);
+  }
+  EXPECT_EQ(f.ReadAny("ratbon.dat"), ScoreLine(kCaller, 100, kTuesday.date) + NoNameLines(9, kTuesday.date));
+  EXPECT_EQ(f.Lines("DOOR.SYS").at(9), ToUpper(kCaller));
+
+  DoorRun again(f.Options(kTuesday));
+  ASSERT_TRUE(again.WaitFor(kEnterPrompt)) << again.ScreenText();
+  const std::string notice = "Rattlebones 1.5 may be played only once per day.";
+  EXPECT_EQ(ColsFor(again, 6, 16, notice), notice);
+  FinishWithEnter(again);
+}
+
+// ---------------------------------------------------------------- 8. line noise
 
 // Bytes no key prompt takes as a key: control bytes (no CR, no BS, no DEL,
 // XOFF only with its XON after it), bytes above 127, a lone escape.

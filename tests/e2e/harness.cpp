@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -70,9 +71,20 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
   // it would no longer hang up on this door.
   static std::mutex forking;
   std::lock_guard<std::mutex> lock(forking);
-  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  if (o.socketBuffer > 0) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("socketpair");
+    for (int fd : sv) {
+      setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &o.socketBuffer, sizeof o.socketBuffer);
+      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &o.socketBuffer, sizeof o.socketBuffer);
+    }
+    master_ = sv[0];
+    slave = sv[1];
+  } else {
+    if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
   std::vector<std::string> argv = o.wrapper;
   argv.push_back(DoorBinary());
   for (const auto& a : o.args) argv.push_back(a);
@@ -84,7 +96,7 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
+    if (o.socketBuffer <= 0) ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
     dup2(slave, 1);
     int devnull = open("/dev/null", O_WRONLY);
@@ -217,6 +229,42 @@ void DoorRun::Send(const std::string& bytes) {
   }
 }
 
+size_t DoorRun::TrySend(const std::string& bytes) {
+  if (master_ < 0 || bytes.empty()) return 0;
+  ssize_t n = write(master_, bytes.data(), bytes.size());
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+size_t DoorRun::ReadSome(size_t max, int timeoutMs) {
+  if (master_ < 0 || max == 0) return 0;
+  struct pollfd pfd{master_, POLLIN, 0};
+  if (poll(&pfd, 1, timeoutMs) <= 0) return 0;
+  std::string buf(max, '\0');
+  ssize_t n = read(master_, buf.data(), max);
+  if (n <= 0) return 0;
+  Take(buf.data(), static_cast<size_t>(n));
+  return static_cast<size_t>(n);
+}
+
+int DoorRun::WaitExitUnread(std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  while (Running()) {
+    if (Clock::now() >= end) return -1;
+    usleep(10000);
+  }
+  return status_;
+}
+
+long DoorRun::PeakMemoryKiB() const {
+  if (exited_) return -1;
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
 void DoorRun::HangUp() {
   if (master_ >= 0) {
     close(master_);
@@ -266,7 +314,7 @@ std::string DoorRun::ScreenText() const {
   return all;
 }
 
-bool SetFakeTime(DoorOptions& options, const std::string& when, int speed) {
+static std::string LibFaketime() {
   std::vector<std::string> candidates;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/usr/lib", ec)) {
@@ -275,12 +323,25 @@ bool SetFakeTime(DoorOptions& options, const std::string& when, int speed) {
   candidates.push_back("/usr/lib/faketime/libfaketime.so.1");
   candidates.push_back("/usr/local/lib/faketime/libfaketime.so.1");
   for (const auto& lib : candidates) {
-    if (!fs::exists(lib, ec)) continue;
-    options.env["LD_PRELOAD"] = lib;
-    options.env["FAKETIME"] = "@" + when + (speed > 1 ? " x" + std::to_string(speed) : "");
-    return true;
+    if (fs::exists(lib, ec)) return lib;
   }
-  return false;
+  return "";
+}
+
+bool SetFakeTime(DoorOptions& options, const std::string& when, int speed) {
+  const std::string lib = LibFaketime();
+  if (lib.empty()) return false;
+  options.env["LD_PRELOAD"] = lib;
+  options.env["FAKETIME"] = "@" + when + (speed > 1 ? " x" + std::to_string(speed) : "");
+  return true;
+}
+
+bool SetFakeSpeed(DoorOptions& options, int factor) {
+  const std::string lib = LibFaketime();
+  if (lib.empty()) return false;
+  options.env["LD_PRELOAD"] = lib;
+  options.env["FAKETIME"] = "+0 x" + std::to_string(factor);
+  return true;
 }
 
 TextScreen RenderSysopScreen(const std::string& bytes) {
@@ -326,6 +387,20 @@ std::string DoorSys52(const std::string& userName, int minutesLeft, int node, bo
   std::string out;
   for (const auto& s : l) out += s + "\r\n";
   return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& all) {
+  std::vector<std::string> lines;
+  size_t p = 0;
+  while (p < all.size()) {
+    size_t e = all.find('\n', p);
+    if (e == std::string::npos) e = all.size();
+    std::string l = all.substr(p, e - p);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+    p = e + 1;
+  }
+  return lines;
 }
 
 std::string DoorConfig(const std::string& dropFile, const std::string& board) {

@@ -42,6 +42,11 @@ struct DoorOptions {
   long fileSizeLimit = -1;                  // RLIMIT_FSIZE in bytes for the door; -1: none
   bool closeStdin = false;                  // started as `ratbon ... <&-`
   std::string stdinPath;                    // standard input from this file instead of the line
+  // The caller's line as a socket pair with send and receive buffers of
+  // this many bytes at both ends, as a telnet connection is (0: a
+  // pseudo-terminal). A pseudo-terminal takes megabytes nobody reads; a
+  // small socket stalls the door's output after a few kilobytes.
+  int socketBuffer = 0;
 };
 
 class DoorRun {
@@ -64,6 +69,11 @@ class DoorRun {
   size_t MarkPos() const { return mark_; }
 
   void Send(const std::string& bytes);
+  // Sends what the line takes at once, without waiting; returns how much.
+  size_t TrySend(const std::string& bytes);
+  // Reads at most `max` bytes of what the door sent, waiting at most
+  // `timeoutMs` for the first; for a caller who reads slowly.
+  size_t ReadSome(size_t max, int timeoutMs);
   // Reads whatever the door has sent, waiting at most `timeoutMs` for
   // something to arrive; for tests that drive several doors at once.
   void Poll(int timeoutMs) { Pump(timeoutMs); }
@@ -74,11 +84,16 @@ class DoorRun {
   // Waits for the door to end; returns its exit status (exit code, or 128 +
   // signal), or -1 on timeout. Keeps reading the line meanwhile.
   int WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The same for a caller who no longer reads the line.
+  int WaitExitUnread(std::chrono::milliseconds timeout);
   bool Running();
   pid_t pid() const { return pid_; }
   // The device name of the door's side of the line (/dev/pts/N), to look
   // at its terminal modes as the door left them.
   std::string LinePath() const;
+  // The door's peak resident memory so far (VmHWM) in KiB; -1 once it has
+  // ended.
+  long PeakMemoryKiB() const;
 
   // The caller's screen as rendered from what was received.
   const TextScreen& Screen() const { return screen_; }
@@ -113,6 +128,9 @@ std::string SourceDir();
 // and every sleep and timeout it waits, that many times faster: a tune of
 // a second takes a tenth of one at 10.
 bool SetFakeTime(DoorOptions& options, const std::string& when, int speed = 1);
+// Runs the door's clock (and every wait it times) `factor` times faster
+// than real time, from now, the same way. False without libfaketime.
+bool SetFakeSpeed(DoorOptions& options, int factor);
 
 // The sysop's monitor as the door draws it on a terminal (a local login
 // through the BBS puts it on the door's own standard output): `bytes` are
@@ -125,6 +143,8 @@ std::string ScreenRowOf(const TextScreen& screen, int row);
 // A DOOR.SYS of 52 lines for a remote caller on node `node`, CR LF ends.
 std::string DoorSys52(const std::string& userName, int minutesLeft = 60, int node = 1,
                       bool ansiGraphics = true);
+// The lines of a text file, ended by CR LF or LF alone, without their ends.
+std::vector<std::string> SplitLines(const std::string& all);
 // The door configuration file naming `dropFile` (relative or absolute).
 std::string DoorConfig(const std::string& dropFile, const std::string& board = "Test BBS");
 

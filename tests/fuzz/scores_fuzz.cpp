@@ -31,7 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rb::ParseScoreRecordsUpTo(bytes);
   try {
     const rb::TenScores list = rb::ParseScoreFile(bytes, 2);
-    rb::FormatScoreFile(list);
+    // Whatever names and dates the reader accepts, the writer's file gives
+    // back unchanged: nothing in a name moves a field.
+    const rb::TenScores back = rb::ParseScoreFile(rb::FormatScoreFile(list), 3);
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (back[i].name != list[i].name || back[i].score != list[i].score ||
+          back[i].date != list[i].date) {
+        __builtin_trap();
+      }
+    }
     rb::FormatTopTenSeed(items.empty() ? "" : items[0], list);
   } catch (const rb::RunError& e) {
     if (e.number() != rb::fail::kInputPastEnd) __builtin_trap();

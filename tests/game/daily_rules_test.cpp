@@ -180,8 +180,10 @@ TEST_P(AdmissionTest, AdmitsOrShowsTheNotice) {
     EXPECT_EQ(RowText(atWait, l.row, l.col, l.col + static_cast<int>(text.size()) - 1), text) << c.what;
     EXPECT_EQ(atWait.At(l.row, l.col).attr, l.attr) << c.what;
   }
-  // The closing steps record the listed score and stamp today's date.
-  EXPECT_EQ(RecordOf(folder, "SysOp"), "\"SysOp\"," + std::to_string(c.listed.score) + ",\"" + kWednesdayText + "\"")
+  // The closing steps record the listed score and stamp today's date; the
+  // record keeps the name as the list spells it.
+  EXPECT_EQ(RecordOf(folder, c.listed.name),
+            "\"" + c.listed.name + "\"," + std::to_string(c.listed.score) + ",\"" + kWednesdayText + "\"")
       << c.what;
   EXPECT_EQ(folder.Read("ratbon.day"), DayFile(kWednesdayText)) << c.what;
 }
@@ -195,9 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
         AdmissionCase{"ended with 9", {"SysOp", 9, kTuesdayText}, false, 0, kWaitForMonday},
         AdmissionCase{"ended with 10", {"SysOp", 10, kTuesdayText}, true, 10, {}},
         AdmissionCase{"a score of yesterday", {"SysOp", 250, kTuesdayText}, true, 250, {}},
-        AdmissionCase{"other letter case is a new caller", {"SYSOP", 5, kTuesdayText}, true, 100, {}},
-        AdmissionCase{"other letter case played today", {"sysop", 5, kWednesdayText}, true, 100, {}},
-        AdmissionCase{"a trailing blank counts", {"SysOp ", 9, kWednesdayText}, true, 100, {}}));
+        // The caller is the caller whatever the letter case, and a blank an
+        // older run stored after the name hides nobody.
+        AdmissionCase{"other letter case ended below 10", {"SYSOP", 5, kTuesdayText}, false, 0,
+                      kWaitForMonday},
+        AdmissionCase{"other letter case played today", {"sysop", 5, kWednesdayText}, false, 0,
+                      kOncePerDay},
+        AdmissionCase{"other letter case is found with its score", {"SYSOP", 70, kTuesdayText}, true,
+                      70, {}},
+        AdmissionCase{"a stored trailing blank played today", {"SysOp ", 9, kWednesdayText}, false, 0,
+                      kOncePerDay}));
 
 // ---- the ANSI check --------------------------------------------------------
 

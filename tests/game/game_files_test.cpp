@@ -94,17 +94,149 @@ TEST(ClosingScoreList, CarriesTheLastMatchingDateAndStampsTheCaller) {
   fromTopTen.fill({"NO NAME", 0, "ignored"});
   fromTopTen[0] = {"Twice", 50, ""};
   fromTopTen[1] = {"JOHN DOE", 40, ""};
-  fromTopTen[2] = {"John Doe", 30, ""};  // other letter case than UserName
+  fromTopTen[2] = {"John Doe", 30, ""};  // the caller in other letter case
   fromTopTen[3] = {"Unknown", 20, ""};
+  fromTopTen[4] = {"Jane Roe", 10, ""};
   const ScoreRecord previous[] = {{"Twice", 1, "01-01-2024"}, {"NO NAME", 0, "02-02-2024"},
-                                  {"John Doe", 9, "03-03-2024"}, {"Twice", 2, "02-29-2024"}};
+                                  {"John Doe", 9, "03-03-2024"}, {"Twice", 2, "02-29-2024"},
+                                  {"JANE ROE", 5, "03-01-2024"}};
   const TenScores out = ClosingScoreList(fromTopTen, previous, "JOHN DOE", "03-06-2024");
   EXPECT_EQ(out[0].date, "02-29-2024");  // the later of two records
   EXPECT_EQ(out[1].date, "03-06-2024");  // exactly UserName: today
-  EXPECT_EQ(out[2].date, "03-03-2024");  // carried, not today
+  EXPECT_EQ(out[2].date, "03-06-2024");  // the same caller whatever the letter case
   EXPECT_EQ(out[3].date, "");            // no old record
-  EXPECT_EQ(out[4].date, "02-02-2024");
+  EXPECT_EQ(out[4].date, "");            // dates travel with the name as stored
+  EXPECT_EQ(out[5].date, "02-02-2024");
   EXPECT_EQ(out[1].score, 40);
+  EXPECT_EQ(out[2].name, "John Doe");  // stored names keep their spelling
+}
+
+// ---- reading ratbon.dat anchored at each line's fixed items ---------------
+
+struct ScoreLineCase {
+  const char* what;
+  std::string line;  // the first record's line, without its line end
+  ScoreRecord record;
+};
+
+void PrintTo(const ScoreLineCase& c, std::ostream* os) { *os << c.what; }
+
+class ScoreLineTest : public ::testing::TestWithParam<ScoreLineCase> {};
+
+// The name is everything before the comma that precedes the score, so no
+// comma or quote inside it moves the score, the date or the next record.
+TEST_P(ScoreLineTest, ReadsTheNameAroundTheScoreAndTheDate) {
+  const ScoreLineCase& c = GetParam();
+  std::string bytes = c.line + "\r\n";
+  for (int i = 0; i < 9; ++i) bytes += "\"NO NAME\",0,\"03-01-2024\"\r\n";
+  const TenScores list = ParseScoreFile(bytes, 99);
+  EXPECT_EQ(list[0].name, c.record.name) << c.what;
+  EXPECT_EQ(list[0].score, c.record.score) << c.what;
+  EXPECT_EQ(list[0].date, c.record.date) << c.what;
+  EXPECT_EQ(list[1].name, "NO NAME") << c.what;
+  EXPECT_EQ(list[9].date, "03-01-2024") << c.what;
+  EXPECT_EQ(ParseScoreRecordsUpTo(bytes).size(), 10u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScoreLineTest,
+    ::testing::Values(
+        // As today's files hold them: read exactly as before.
+        ScoreLineCase{"a plain record", "\"Ann Lee\",120,\"03-01-2024\"", {"Ann Lee", 120, "03-01-2024"}},
+        ScoreLineCase{"a negative score and no date", "\"Low\",-20,\"\"", {"Low", -20, ""}},
+        ScoreLineCase{"NO NAME", "\"NO NAME\",0,\"03-06-2024\"", {"NO NAME", 0, "03-06-2024"}},
+        ScoreLineCase{"a comma inside the quotes", "\"Smith, John\",5,\"03-02-2024\"",
+                      {"Smith, John", 5, "03-02-2024"}},
+        ScoreLineCase{"blanks and a hand-edited unquoted name", "  Ann , 12 ,  \"03-01-2024\"  ",
+                      {"Ann ", 12, "03-01-2024"}},
+        ScoreLineCase{"text after a closing quote is dropped", "\"ab\"cd,1,\"03-01-2024\"",
+                      {"ab", 1, "03-01-2024"}},
+        // Names today's reader cut short or shifted.
+        ScoreLineCase{"quotes inside the name", "\"Bob \"Ace\" Smith\",7,\"03-01-2024\"",
+                      {"Bob \"Ace\" Smith", 7, "03-01-2024"}},
+        ScoreLineCase{"a name in quotes of its own", "\"\"Quoted\"\",9,\"\"", {"\"Quoted\"", 9, ""}},
+        ScoreLineCase{"a name that looks like a record", "\"a\",5,\"b\",100,\"03-01-2024\"",
+                      {"a\",5,\"b", 100, "03-01-2024"}},
+        ScoreLineCase{"an unquoted name with a comma", "Smith, John,5,\"03-02-2024\"",
+                      {"Smith, John", 5, "03-02-2024"}}));
+
+TEST(ScoreFile, LfOnlyLinesBlankLinesAndTheEndOfFileMark) {
+  std::string bytes = "\r\n";  // a blank line holds no record
+  for (int i = 0; i < 10; ++i) bytes += "\"P" + std::to_string(i) + "\"," + std::to_string(i) + ",\"03-01-2024\"\n";
+  bytes += "\x1a\"Late\",1,\"\"\r\n";
+  const TenScores list = ParseScoreFile(bytes, 99);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(list[static_cast<size_t>(i)].name, "P" + std::to_string(i));
+  EXPECT_EQ(list[9].score, 9);
+}
+
+// A line that is no record (an opening quote never closed, a line without
+// its score and date) is damage: with fewer than ten records the file is
+// reported, as a short one always was.
+TEST(ScoreFile, DamagedRecordsAreReportedNotGuessed) {
+  const std::string good = "\"NO NAME\",0,\"03-01-2024\"\r\n";
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += good;
+  const std::string cases[] = {
+      "\"Bob Roller,500,\"01-02-2020\"\r\n" + nine,  // the name's closing quote lost
+      "Bob Roller 500\r\n" + nine,
+      nine,
+  };
+  for (const std::string& bytes : cases) {
+    try {
+      ParseScoreFile(bytes, 4321);
+      ADD_FAILURE() << "no failure for " << bytes;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), fail::kInputPastEnd);
+      EXPECT_EQ(e.location(), 4321);
+    }
+    EXPECT_EQ(ParseScoreRecordsUpTo(bytes).size(), 9u);
+  }
+}
+
+// Names go out as today (in quotes, inner quotes as they are) and come
+// back whole.
+TEST(ScoreFile, AnyNameSurvivesTheRoundTrip) {
+  const std::string names[] = {"Smith, John",  "Bob \"Ace\" Smith", "\"",     "\"\"", "",
+                               "a\",5,\"b",     "Ends with,",       ",",      "Ann Lee ",
+                               "J\x81rgen, Sr."};
+  for (const std::string& name : names) {
+    TenScores list = DefaultScoreList("03-06-2024");
+    list[3] = {name, 42, "03-05-2024"};
+    list[4] = {"After " + name, -7, ""};
+    const TenScores back = ParseScoreFile(FormatScoreFile(list), 99);
+    for (size_t i = 0; i < 10; ++i) {
+      EXPECT_EQ(back[i].name, list[i].name) << name;
+      EXPECT_EQ(back[i].score, list[i].score) << name;
+      EXPECT_EQ(back[i].date, list[i].date) << name;
+    }
+  }
+}
+
+// ---- the day file at the close ----------------------------------------------
+
+struct StampCase {
+  const char* what;
+  const char* stored;  // the day file's date when the run closes
+  const char* runDate;  // the day start-up decided for
+  const char* today;    // the clock's date at the close
+  const char* written;
+};
+
+TEST(ClosingDayStamp, IsTheRunsDayAndNeverGoesBack) {
+  const StampCase cases[] = {
+      {"an older date", "03-05-2024", "03-06-2024", "03-06-2024", "03-06-2024"},
+      {"the same day", "03-06-2024", "03-06-2024", "03-06-2024", "03-06-2024"},
+      {"a run from before midnight", "03-03-2024", "03-03-2024", "03-04-2024", "03-03-2024"},
+      {"another node stamped the new day", "03-04-2024", "03-03-2024", "03-04-2024", "03-04-2024"},
+      {"across a new year", "12-31-2023", "01-01-2024", "01-01-2024", "01-01-2024"},
+      {"the stored date is no date", "yesterday", "03-06-2024", "03-06-2024", "03-06-2024"},
+      {"no date at all", "", "03-06-2024", "03-06-2024", "03-06-2024"},
+      // A clock that once ran wild must not freeze the file.
+      {"a date after today", "01-01-2099", "03-06-2024", "03-06-2024", "03-06-2024"},
+  };
+  for (const StampCase& c : cases) {
+    EXPECT_EQ(ClosingDayStamp(c.stored, c.runDate, c.today), c.written) << c.what;
+  }
 }
 
 // ---- start-up and closing in a folder ----------------------------------------
@@ -219,8 +351,7 @@ TEST_F(GameFilesTest, CallerListedFifthMovingToSecondCarriesTheDates) {
             "\"NO NAME\",0,\"02-21-2024\"\r\n");
   TestSession t(kWednesday);
   StartupFiles(t.s);
-  PostScore(t.s, 850);
-  ClosingFiles(t.s);
+  RecordAndClose(t.s, 850);
   EXPECT_EQ(ReadFile("ratbon.dat"),
             "\"Ann\",900,\"03-01-2024\"\r\n\"JOHN DOE\",850,\"03-06-2024\"\r\n\"Bea\",800,\"03-02-2024\"\r\n"
             "\"Cal\",700,\"02-27-2024\"\r\n\"Dan\",600,\"02-26-2024\"\r\n\"Eve\",400,\"\"\r\n"
@@ -234,25 +365,48 @@ TEST_F(GameFilesTest, DeletedScoreFileIsNotRecreatedAtTheClose) {
   WriteCfg("RATBON.BLT");
   TestSession t(kWednesday);
   StartupFiles(t.s);
-  PostScore(t.s, 100);
   std::filesystem::remove("ratbon.dat");
-  ClosingFiles(t.s);
+  RecordAndClose(t.s, 100);
   EXPECT_FALSE(std::filesystem::exists("ratbon.dat"));
   EXPECT_EQ(ReadFile("ratbon.day"), "\"03-06-2024\"\r\n");
 }
 
-TEST_F(GameFilesTest, TopTenFileWithTooFewItemsFailsTheClose) {
+TEST_F(GameFilesTest, TopTenFileWithTooFewLinesFailsTheCloseAndRecordsNothing) {
   WriteFile("RATBON.BUL", "RATBON.BLT\r\n 1 ,A\r\n 2 ,B\r\n");
   WriteFile("ratbon.day", "\"03-05-2024\"\r\n");
+  const std::string dat = DefaultDat("03-05-2024");
+  WriteFile("ratbon.dat", dat);
   TestSession t(kWednesday);
   try {
-    ClosingFiles(t.s);
+    RecordAndClose(t.s, 100);
     FAIL() << "no failure";
   } catch (const RunError& e) {
     EXPECT_EQ(e.number(), fail::kInputPastEnd);
-    EXPECT_EQ(e.location(), loc::kClosingTopTen);
+    EXPECT_EQ(e.location(), loc::kTopTenRead);
   }
   EXPECT_EQ(ReadFile("ratbon.day"), "\"03-05-2024\"\r\n");
+  EXPECT_EQ(ReadFile("ratbon.dat"), dat);
+}
+
+// The closing steps write the day start-up decided for, even when the
+// clock has passed midnight since; and a day file another node has already
+// moved on is left as it is.
+TEST_F(GameFilesTest, TheCloseWritesTheDayTheRunBelongsTo) {
+  WriteCfg("RATBON.BLT");
+  WriteFile("ratbon.day", "\"03-02-2024\"\r\n");  // Saturday
+  TestSession t(LocalTime{2024, 3, 3, 23, 59, 50, 0});  // Sunday night
+  StartupFiles(t.s);
+  t.clock.Set(LocalTime{2024, 3, 4, 0, 0, 20, 0});  // Monday
+  RecordAndClose(t.s, 150);
+  EXPECT_EQ(ReadFile("ratbon.day"), "\"03-03-2024\"\r\n");
+  EXPECT_EQ(ParseScoreFile(ReadFile("ratbon.dat"), 0)[0].date, "03-03-2024");
+
+  TestSession late(LocalTime{2024, 3, 3, 23, 59, 55, 0});
+  StartupFiles(late.s);
+  WriteFile("ratbon.day", "\"03-04-2024\"\r\n");  // another node closed on Monday
+  late.clock.Set(LocalTime{2024, 3, 4, 0, 1, 0, 0});
+  RecordAndClose(late.s, 150);
+  EXPECT_EQ(ReadFile("ratbon.day"), "\"03-04-2024\"\r\n");
 }
 
 }  // namespace

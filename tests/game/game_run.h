@@ -227,8 +227,15 @@ class GameRun {
   // being local; the folder gets door.cfg and DOOR.SYS. `answersAnsi`: the
   // terminal answers the cursor-position request.
   void Online(const GameFolder& folder, const std::string& userName, bool answersAnsi = true) {
-    folder.Write("door.cfg", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
-    folder.Write("DOOR.SYS", DoorSys(userName));
+    OnlineWith(folder, "DOOR.SYS", DoorSys(userName), answersAnsi);
+  }
+
+  // The same with a drop file of any kind: `dropFile` names it (and its
+  // kind) in door.cfg and holds `bytes`.
+  void OnlineWith(const GameFolder& folder, const std::string& dropFile, const std::string& bytes,
+                  bool answersAnsi = true) {
+    folder.Write("door.cfg", dropFile + "\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    folder.Write(dropFile, bytes);
     // Start from an empty caller record, as the program does: only the
     // drop file and the ANSI check fill it.
     ts.s.caller = CallerRecord{};

@@ -208,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Jane Roe", 40, "01-09-2024"}}, "\"Jane Roe\",40,\"" + kToday + "\"", true},
         QuitCase{"a new caller is recorded with 100", "Jane Roe", {},
                  "\"Jane Roe\",100,\"" + kToday + "\"", true},
-        // The list spells a new caller's name by its own rule; a name it
-        // spells differently is no exact match, so no date is stamped.
+        // The list spells a new caller's name by its own rule; the caller
+        // is still the caller, so the date is stamped and holds them back.
         QuitCase{"a new caller whose name the list spells differently", "JANE ROE", {},
-                 "\"Jane Roe\",100,\"\"", false}));
+                 "\"Jane Roe\",100,\"" + kToday + "\"", true}));
 
 // ---- the completion screen -------------------------------------------------
 

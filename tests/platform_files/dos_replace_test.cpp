@@ -115,6 +115,50 @@ TEST_F(ReplaceDosFileTest, DiskFullKeepsTheOldFile) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"RATBON.DAT"});
 }
 
+// Files replaced together: a later one that cannot be written leaves the
+// earlier ones as they were (no temporaries behind); once all are written
+// Commit puts every one in place.
+TEST_F(ReplaceDosFileTest, BatchReplacesAllOrNone) {
+  WriteFile("A.TXT", "old a");
+  WriteFile("B.TXT", "old b");
+  pid_t child = Spawn([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    DosFileBatch files;
+    files.Add("a.txt", "new a", 1);
+    files.Add("c.txt", "new c", 2);
+    try {
+      files.Add("b.txt", std::string(100000, 'n'), 3);
+    } catch (const RunError& e) {
+      return e.location() == 3 ? 100 + e.number() : 98;
+    }
+    return 0;
+  });
+  EXPECT_EQ(ExitCodeOf(child), 100 + fail::kDiskFull);
+  EXPECT_EQ(ReadFile("A.TXT"), "old a");
+  EXPECT_EQ(ReadFile("B.TXT"), "old b");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+
+  {
+    DosFileBatch files;
+    files.Add("a.txt", "new a", 1);
+    files.Add("C.TXT", "new c", 2);
+    EXPECT_EQ(ReadFile("A.TXT"), "old a");  // nothing moves before Commit
+    files.Commit();
+  }
+  EXPECT_EQ(ReadFile("A.TXT"), "new a");
+  EXPECT_EQ(ReadFile("C.TXT"), "new c");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+
+  {
+    DosFileBatch files;  // never committed
+    files.Add("b.txt", "lost", 1);
+  }
+  EXPECT_EQ(ReadFile("B.TXT"), "old b");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+}
+
 // Every version of the file is kSize copies of one letter, so any mix of two
 // versions, or a cut-off one, shows.
 constexpr size_t kSize = 4u << 20;

@@ -1,0 +1,32 @@
+// Cleaning and comparing callers' names.
+#include "door/caller_names.h"
+
+#include "door/numbers.h"
+#include "door/state.h"
+
+namespace rb {
+
+std::string PrintableName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) c = '?';
+  }
+  return out;
+}
+
+std::string CleanName(std::string_view name) { return PrintableName(TrimBlanks(name)); }
+
+bool SameCaller(std::string_view listed, std::string_view callerName) {
+  return UpperCase(CleanName(listed)) == UpperCase(CleanName(callerName));
+}
+
+void CleanCallerNames(Session& s) {
+  CallerRecord& c = s.caller;
+  s.held.userName = c.UserName;
+  s.held.firstName = c.FirstName;
+  c.UserName = CleanName(c.UserName);
+  c.FirstName = CleanName(c.FirstName);
+}
+
+}  // namespace rb

@@ -1,0 +1,38 @@
+#include "door/line_watch.h"
+
+#include <memory>
+
+#include "door/input.h"
+#include "door/state.h"
+
+namespace rb {
+namespace {
+
+class LineWatch : public OutputWatch {
+ public:
+  explicit LineWatch(Session& s) : s_(s) {}
+
+  void OutputTaken() override { s_.input.LastActivity = ClockSeconds(s_); }
+
+  bool StopWaiting() override {
+    InputState& in = s_.input;
+    if (in.WatchdogEnding || in.OutputWaitExpired) return true;
+    // No status line is drawn while output waits, so the time accounting
+    // the time limit reads is brought up to date here.
+    TimeAccounting(s_);
+    if (DueWatchdog(s_, in.LastActivity) != Watchdog::None) in.OutputWaitExpired = true;
+    return in.OutputWaitExpired;
+  }
+
+ private:
+  Session& s_;
+};
+
+}  // namespace
+
+void InstallLineWatch(Session& s) {
+  if (!s.lineWatch) s.lineWatch = std::make_unique<LineWatch>(s);
+  s.platform.com.SetOutputWatch(s.lineWatch.get());
+}
+
+}  // namespace rb
