@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -99,8 +100,12 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
     if (o.socketBuffer <= 0) ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
     dup2(slave, 1);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
+    int err = o.stderrPath.empty()
+                  ? open("/dev/null", O_WRONLY)
+                  : open(o.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o.stderrIsLine) err = dup(slave);
+    if (err < 0) _exit(123);
+    dup2(err, 2);
     if (slave > 2) close(slave);
     close(master_);
     if (!o.stdinPath.empty()) {
@@ -114,6 +119,8 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
       struct rlimit lim{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
     }
+    if (o.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(o.gid)) != 0)) _exit(122);
+    if (o.uid >= 0 && setuid(static_cast<uid_t>(o.uid)) != 0) _exit(122);
     std::vector<char*> av, ev;
     for (auto& a : argv) av.push_back(a.data());
     av.push_back(nullptr);
@@ -480,6 +487,16 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
     usleep(100000);
   }
   return false;
+}
+
+void TmuxSession::Resize(int cols, int rows) {
+  Run("resize-window -t door -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
+
+std::string TmuxSession::PaneTty() const {
+  std::string tty = Run("display-message -p -t door '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+  return tty;
 }
 
 bool TmuxSession::Alive() const { return Run("has-session -t door; echo $?").find('0') == 0; }

@@ -47,6 +47,12 @@ struct DoorOptions {
   // pseudo-terminal). A pseudo-terminal takes megabytes nobody reads; a
   // small socket stalls the door's output after a few kilobytes.
   int socketBuffer = 0;
+  std::string stderrPath;   // standard error into this file (else /dev/null)
+  bool stderrIsLine = false;  // standard error is the caller's line too
+  // Run as this user and group (as a BBS's own user would run it); -1: as
+  // the test runs.
+  int uid = -1;
+  int gid = -1;
 };
 
 class DoorRun {
@@ -160,6 +166,10 @@ class TmuxSession {
   std::string Row(int row) const;                        // 1-based
   bool WaitForText(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   bool Alive() const;
+  // The window changes its size, as when the sysop drags its corner.
+  void Resize(int cols, int rows);
+  // The terminal device the door draws on.
+  std::string PaneTty() const;
 
  private:
   std::string socket_;
