@@ -2,11 +2,17 @@
 // and splitting the text files real BBS hosts write.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "door/errors.h"
 #include "platform/dos_files.h"
 #include "platform_files/temp_folder.h"
+#include "support/in_temp_folder.h"
 
 namespace rb {
 namespace {
@@ -127,6 +133,11 @@ TEST(FailureFromErrno, MapsToDosNumbers) {
       {ENOENT, 53}, {ENOSPC, 61}, {EFBIG, 61},        {EDQUOT, 61}, {EACCES, 70},
       {EPERM, 70},  {EROFS, 70},  {ENAMETOOLONG, 64}, {EINVAL, 64}, {ENOTDIR, 76},
       {EIO, 57},    {EISDIR, 75}, {EEXIST, 58},       {EXDEV, 75},
+      // A file another program holds, or locks that cannot be had, is the
+      // sharing refusal DOS called "Permission denied"; a network file
+      // system that stops answering is a device that timed out.
+      {EBUSY, 70},  {ENOLCK, 70}, {ETIMEDOUT, 24},    {ESTALE, 57}, {ENOTCONN, 68},
+      {EMFILE, 7},  {ENFILE, 7},  {ENOMEM, 7},        {ELOOP, 76},  {EOVERFLOW, 75},
   };
   for (auto [err, number] : table) EXPECT_EQ(FailureFromErrno(err), number) << err;
 }
@@ -155,6 +166,83 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"EofMarkerFirst", "\x1A" "a\r\n", {}},
                       SplitCase{"BlanksKept", " x \r\n", {" x "}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rb
+
+namespace rb {
+namespace {
+
+// A failure names the file it concerns, as a full path, with the system's
+// reason: what the sysop's report says.
+TEST(FileTroubleOfFailures, NamesTheFullPathAndTheReason) {
+  InTempFolder dir;
+  std::filesystem::create_directory("Game");
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    int number;
+    int location;
+    std::string action;
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"MissingFile", [] { ReadDosFile("game/nothere.dat", 108); }, 53, 108, "read",
+       dir.path() + "/Game/nothere.dat", "No such file or directory"},
+      {"FolderForAFile", [] { ReadDosFile("GAME", 200); }, 75, 200, "read", dir.path() + "/Game",
+       "Is a directory"},
+      {"MissingFolder", [] { ReplaceDosFile("gone/ratbon.dat", "x", 146); }, 76, 146, "write",
+       dir.path() + "/gone/ratbon.dat", "No such file or directory"},
+      {"LockInAMissingFolder", [] { FolderLock lock("gone/RATBON.LCK"); }, 76, kScoreLockLocation,
+       "create", dir.path() + "/gone/RATBON.LCK", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.step();
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.name;
+      EXPECT_EQ(e.location(), c.location) << c.name;
+      ASSERT_TRUE(e.file()) << c.name;
+      EXPECT_EQ(e.file()->action, c.action) << c.name;
+      EXPECT_EQ(e.file()->path, c.path) << c.name;
+      EXPECT_EQ(e.file()->reason, c.reason) << c.name;
+    }
+  }
+}
+
+// The lock file of a folder the door may not write: the refusal itself is
+// reported (70), not the missing file a read-only retry then finds (76).
+TEST(FileTroubleOfFailures, UnwritableFolderLockIsPermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere; the end-to-end case runs as nobody";
+  InTempFolder dir;
+  std::filesystem::create_directory("ro");
+  std::filesystem::permissions("ro", std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_exec);
+  try {
+    FolderLock lock("ro/RATBON.LCK");
+    ADD_FAILURE() << "locked";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number(), 70);
+    EXPECT_EQ(e.location(), kScoreLockLocation);
+    ASSERT_TRUE(e.file());
+    EXPECT_EQ(e.file()->reason, "Permission denied");
+  }
+  std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
+}
+
+TEST(FileTroubleOfFailures, WhyAFileCannotBeReadInTheSystemsWords) {
+  InTempFolder dir;
+  std::filesystem::create_directory("Game");
+  InTempFolder::Write("DOOR.SYS", "x");
+  EXPECT_EQ(DosFileProblem("door.sys"), "");
+  EXPECT_EQ(DosFileProblem("nothere.sys"), "No such file or directory");
+  EXPECT_EQ(DosFileProblem("game"), "Is a directory");
+  EXPECT_EQ(DosFileProblem(""), "the file name is empty or broken");
+  EXPECT_EQ(FullDosPath("game/x.dat"), dir.path() + "/Game/x.dat");
+  EXPECT_EQ(FullDosPath("/srv/bbs/DOOR.SYS"), "/srv/bbs/DOOR.SYS");
+}
 
 }  // namespace
 }  // namespace rb
