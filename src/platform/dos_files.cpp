@@ -134,9 +134,9 @@ FileTrouble Trouble(const char* action, const std::string& path, int err) {
 
 std::string ResolveForUse(std::string_view dosName, int location) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+    const std::string shown(dosName.substr(0, dosName.find('\0')));
     throw RunError(fail::kBadFileName, location,
-                   FileTrouble{"use", "\"" + std::string(dosName.substr(0, dosName.find('\0'))) + "\"",
-                               "the file name is empty or broken"});
+                   FileTrouble{"use", "\"" + shown + "\"", "the file name is empty or broken"});
   }
   return ResolveDosPath(dosName);
 }

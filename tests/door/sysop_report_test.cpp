@@ -54,7 +54,9 @@ TEST_P(FailureMessages, SayWhatFailedWithWhichFileAndWhy) {
   TestSession ts;
   ts.s.caller.DropFilePath = c.dropFile;
   std::string want = c.want;
-  if (const size_t at = want.find("{CWD}"); at != std::string::npos) want.replace(at, 5, dir.path());
+  if (const size_t at = want.find("{CWD}"); at != std::string::npos) {
+    want.replace(at, 5, dir.path());
+  }
   EXPECT_EQ(FailureMessage(ts.s, c.number, c.location, c.file), want);
 }
 

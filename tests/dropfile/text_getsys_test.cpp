@@ -244,7 +244,11 @@ INSTANTIATE_TEST_SUITE_P(Ports, TextPortRule,
                                            PortCase{"COM99999", 0, true},
                                            PortCase{"COM-1", 0, true}, PortCase{"COM1", 1, false},
                                            PortCase{"COM15:", 15, false},
-                                           PortCase{"COM", 0, true}));
+                                           PortCase{"COM", 0, true},
+                                           // Hosts that write the bare number.
+                                           PortCase{"1", 1, false}, PortCase{"15", 15, false},
+                                           PortCase{"0", 0, true}, PortCase{"16", 0, true},
+                                           PortCase{"2:", 2, false}, PortCase{"com3", 3, false}));
 
 }  // namespace
 }  // namespace rb::droptext

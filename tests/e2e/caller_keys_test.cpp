@@ -165,7 +165,8 @@ TEST_P(ClosingWords, StandOnACleanScreen) {
     if (std::find(texts.begin(), texts.end(), row) != texts.end()) {
       EXPECT_NE(text.find_first_not_of(' '), std::string::npos) << "row " << row;
     } else {
-      EXPECT_EQ(text, std::string(80, ' ')) << "left over on row " << row << "\n" << run.ScreenText();
+      EXPECT_EQ(text, std::string(80, ' '))
+          << "left over on row " << row << "\n" << run.ScreenText();
     }
   }
   EXPECT_NE(run.ScreenRow(c.row).find(c.words), std::string::npos) << run.ScreenText();

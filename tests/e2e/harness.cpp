@@ -119,7 +119,9 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
       struct rlimit lim{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
     }
-    if (o.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(o.gid)) != 0)) _exit(122);
+    if (o.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(o.gid)) != 0)) {
+      _exit(122);
+    }
     if (o.uid >= 0 && setuid(static_cast<uid_t>(o.uid)) != 0) _exit(122);
     std::vector<char*> av, ev;
     for (auto& a : argv) av.push_back(a.data());

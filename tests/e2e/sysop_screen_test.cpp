@@ -42,8 +42,8 @@ class SysopScreen : public ::testing::Test {
 
   void Start(int cols = 80, int rows = 25) {
     const std::string command = "'" + DoorBinary() + "' LOCAL";
-    tmux_ = std::make_unique<TmuxSession>(command, folder_.path(), std::map<std::string, std::string>{},
-                                          cols, rows);
+    tmux_ = std::make_unique<TmuxSession>(command, folder_.path(),
+                                          std::map<std::string, std::string>{}, cols, rows);
   }
 
   template <typename Pred>
@@ -64,8 +64,9 @@ class SysopScreen : public ::testing::Test {
   bool WholeMenu() {
     return WaitUntil([&] {
       const std::string c = tmux_->Capture();
-      return c.find("Q)uit to BBS") != std::string::npos && c.find(kMenuPrompt) != std::string::npos &&
-             c.find("HOME=Help") != std::string::npos && c.find(kSmallNotice) == std::string::npos;
+      return c.find("Q)uit to BBS") != std::string::npos &&
+             c.find(kMenuPrompt) != std::string::npos && c.find("HOME=Help") != std::string::npos &&
+             c.find(kSmallNotice) == std::string::npos;
     });
   }
 

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -243,6 +245,47 @@ TEST_F(PtyTest, KeyboardStopsPollingAHungUpTerminal) {
   master = -1;
   EXPECT_EQ(keys.ReadKey(), "");
   EXPECT_EQ(keys.PollFd(), -1);
+}
+
+TEST(TooSmallNotice, SaysTheSizeInLinesCutToTheWindow) {
+  const std::string notice = TooSmallNotice(20, 70);
+  EXPECT_EQ(notice.find("\x1b[2J"), notice.find("\x1b[H") + 3) << "on a cleared screen";
+  EXPECT_NE(notice.find("this terminal is 70 x 20."), std::string::npos);
+  const std::string tiny = TooSmallNotice(2, 10);
+  EXPECT_EQ(Count(tiny, "H"), 3u) << "home and two positioned lines";
+  EXPECT_NE(tiny.find("\x1b[1;1HRattlebone"), std::string::npos);
+  EXPECT_EQ(tiny.find("Rattlebones"), std::string::npos) << "cut to ten columns";
+}
+
+TEST_F(PtyTest, SmallTerminalGetsTheNoticeAndAResizeDrawsWhole) {
+  winsize small{};
+  small.ws_row = 20;
+  small.ws_col = 70;
+  ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &small), 0);
+  SysopTerminal term(slave);
+  Received();
+  TextScreen screen;
+  screen.Put(24, 1, Cell{'S', 0x70});
+  term.Present(screen);
+  EXPECT_EQ(Received(), TooSmallNotice(20, 70));
+  term.Present(screen);
+  EXPECT_EQ(Received(), "") << "the notice once";
+
+  winsize whole{};
+  whole.ws_row = 25;
+  whole.ws_col = 80;
+  ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &whole), 0);
+  ::raise(SIGWINCH);
+  term.Present(screen);
+  EXPECT_EQ(Received(), RenderDiff(nullptr, screen));
+  ::raise(SIGWINCH);  // the same size again: still drawn whole
+  term.Present(screen);
+  EXPECT_EQ(Received(), RenderDiff(nullptr, screen));
+  term.Invalidate();  // the sysop's R)edraw
+  term.Present(screen);
+  EXPECT_EQ(Received(), RenderDiff(nullptr, screen));
+  term.Present(screen);
+  EXPECT_EQ(Received(), "");
 }
 
 TEST(SysopTerminalNoTty, DrawsOnAPipe) {
