@@ -111,6 +111,8 @@ TEST_P(FaultsForeignLock, HangUpEndsTheDoorLongBeforeTheLockIsFreed) {
   WriteAll(f, GoodGameFiles());
   const ino_t dropFile = Inode(f.File("DOOR.SYS"));
   DoorOptions options = RunIn(f);
+  TempFolder out;
+  options.stderrPath = out.File("stderr.txt");
   // A dropped telnet line comes without any signal.
   if (c.ending == Ending::LineDropped) options.socketBuffer = 64 * 1024;
   std::optional<ForeignLock> lock;
@@ -142,6 +144,15 @@ TEST_P(FaultsForeignLock, HangUpEndsTheDoorLongBeforeTheLockIsFreed) {
   EXPECT_NE(Inode(f.File("DOOR.SYS")), dropFile) << "DOOR.SYS not written back";
   EXPECT_TRUE(IsDoorSys(f.Read("DOOR.SYS"), "Alice Caller"));
   EXPECT_FALSE(f.Exists("LINTEL.ERR")) << f.Read("LINTEL.ERR");
+  // The sysop learns that the score went unrecorded, and why.
+  const std::string report = out.Read("stderr.txt");
+  EXPECT_EQ(report.rfind("ratbon[node 1]: the caller hung up while another node held " +
+                             f.File("RATBON.LCK") +
+                             "; the door gave up waiting for it, so the score files hold nothing "
+                             "of this run (Alice Caller, account ",
+                         0),
+            0u)
+      << report;
   // The score step was given up whole: the shared files are as they were.
   for (const char* name : {"ratbon.dat", "RATBON.BUL", "SCORES.TXT", "ratbon.day"}) {
     EXPECT_EQ(f.Read(name), before.at(name)) << name;
