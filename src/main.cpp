@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "door/exit_door.h"
 #include "door/init_door.h"
 #include "door/state.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "door/caller_names.h"
-#include "door/numbers.h"
+#include "base/caller_names.h"
+#include "base/numbers.h"
 
 namespace rb {
 

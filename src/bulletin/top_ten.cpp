@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bulletin/bulletin_format.h"
-#include "door/errors.h"
-#include "door/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "door/score_lock.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "door/caller_names.h"
-#include "door/errors.h"
-#include "door/numbers.h"
+#include "base/caller_names.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "platform/dos_files.h"
 #include "screen/name_case.h"
 

@@ -2,14 +2,16 @@
 
 #include <cmath>
 
-#include "door/errors.h"
-#include "door/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "door/drop_files.h"
 #include "door/state.h"
 #include "door/sysop_report.h"
 #include "dropfile/getsys.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
+#include "screen/local_screen.h"
+#include "screen/waits.h"
 
 namespace rb {
 namespace {
@@ -27,23 +29,23 @@ void ClosingScreen(Session& s) {
   const std::string& title = s.program.ProgramTitle;
   const std::string board = TrimBlanks(s.startup.BoardName);
   const bool ansi = s.caller.AnsiTerminal == -1;
-  NewLines(s, 1);
+  NewLines(s.out, 1);
   std::string thanks = "Thank you for using ^" + title + "^";
   if (ansi) {
-    Display(s, thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+    Display(s.out, thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
   } else {
     int off = CentringOffset(UpperCase("Thank you for using " + title));
-    Display(s, std::string(off, ' ') + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+    Display(s.out, std::string(off, ' ') + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
   }
-  NewLines(s, 1);
+  NewLines(s.out, 1);
   std::string wait = "Please wait while |" + board + "| reloads.";
   if (ansi) {
-    Display(s, wait, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    Display(s.out, wait, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
   } else {
     int off = CentringOffset(UpperCase("Please wait while " + board + " reloads."));
-    Display(s, std::string(off, ' ') + wait, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    Display(s.out, std::string(off, ' ') + wait, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
   }
-  Display(s, " ", 15, 0, 0, 0, 0, 0, 1);
+  Display(s.out, " ", 15, 0, 0, 0, 0, 0, 1);
 }
 
 void LocalLines(Session& s, const std::string& text) {
@@ -104,11 +106,11 @@ void ErrorBannerScreen(Session& s, const std::string& message, int16_t waitSecon
   scr.SetWindow(1, 25);
   scr.SetColor(7, 0);
   scr.ClearWindow();
-  BigText(s, "ERROR!", "#", 8, 20, kBannerAttr);
+  BigText(s.platform.console.Screen(), "ERROR!", "#", 8, 20, kBannerAttr);
   scr.SetCursor(20, 20);
   scr.SetColor(15, 0);
   s.platform.console.Write(message);
-  WaitSecondsOrKey(s, waitSeconds);
+  WaitSecondsOrKey(s.out, waitSeconds);
 }
 
 void ExitDoor(Session& s, const std::string& closing) {
@@ -119,7 +121,7 @@ void ExitDoor(Session& s, const std::string& closing) {
     throw DoorExit{0};
   }
   if (closing == "Y" || closing == "y") ClosingScreen(s);
-  if (!PutSys(s)) {
+  if (!PutSys(DropFileJobOf(s))) {
     ReportToSysop(s, "cannot write the drop file back: no drop file of a known kind was read");
     ErrorBannerScreen(s, "Error writing System File!!", 4);
   }
@@ -137,13 +139,13 @@ void ExitDoor(Session& s, const std::string& closing) {
   scr.ClearWindow();
   s.platform.speaker.Beep();
   s.platform.console.Bell();
-  BigText(s, "ERROR!", "#", 8, 20, kBannerAttr);
+  BigText(s.platform.console.Screen(), "ERROR!", "#", 8, 20, kBannerAttr);
   scr.SetCursor(20, 20);
   scr.SetColor(28, 0);
   s.platform.console.Write(FailureText(errNumber));
   scr.SetColor(15, 0);
   s.platform.console.Write("  Aborting.......\r\n");
-  WaitSecondsOrKey(s, 2);
+  WaitSecondsOrKey(s.out, 2);
   LocalTime now = s.platform.clock.Now();
   try {
     AppendDosFile("LINTEL.ERR", ErrorLogLine(errNumber, errLine, DateText(now), TimeText(now)), 0);

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "door/caller_names.h"
-#include "door/errors.h"
+#include "base/caller_names.h"
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "door/drop_files.h"
 #include "door/exit_door.h"
 #include "door/input.h"
 #include "door/line_watch.h"
-#include "door/numbers.h"
 #include "door/state.h"
 #include "door/status_line.h"
 #include "door/sysop_report.h"
 #include "dropfile/getsys.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
+#include "screen/waits.h"
 
 namespace rb {
 namespace {
@@ -81,7 +82,7 @@ void ConfigurationError(Session& s, const std::string& configName) {
       "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
-  WaitSeconds(s, 3);
+  WaitSeconds(s.out, 3);
   throw DoorExit{0};
 }
 
@@ -198,8 +199,8 @@ void InitDoor(Session& s, const std::string& commandTail) {
       c.ComPort = ConfigNumber(lines, 4);
       c.NodeNumber = ConfigNumber(lines, 5);
     }
-    ReadDropFile(s, kind);
-    RemoveDropFileTemporaries(s);
+    LoadDropFile(s, kind);
+    RemoveDropFileTemporaries(DropFileJobOf(s));
     // A drop file that says the local screen is off: the sysop's terminal
     // stays blank until F9, while the local screen follows in memory.
     s.platform.console.SetHidden(s.caller.LocalDisplay == 0);
@@ -210,7 +211,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
     size_t blank = c.UserName.find(' ');
     if (blank != std::string::npos) c.FirstName = c.UserName.substr(0, blank);
   }
-  CleanCallerNames(s);
+  CleanCallerNames(s.caller, s.held);
   // Under /FD standard input and output are the caller's line whatever the
   // drop file says (a host that marks telnet callers local, or a forged
   // file, must not make the caller's keys the sysop's); the drop file's
@@ -241,9 +242,9 @@ void OpenCallerLine(Session& s) {
     ReportToSysop(s, "standard input and output are not a line the door can use (a terminal, "
                      "socket or pipe from the BBS); the caller was sent back (Fossil driver not "
                      "initialized!)");
-    ClrScr(s);
-    Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
-    WaitSeconds(s, 5);
+    ClrScr(s.out);
+    Display(s.out, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
+    WaitSeconds(s.out, 5);
     ExitDoor(s, "Y");
   }
 }
@@ -256,7 +257,7 @@ void DetectTerminal(Session& s) {
   ComLine& com = s.platform.com;
   for (int attempt = 0; attempt < kDetectAttempts; ++attempt) {
     com.ComPurge();
-    SendToCaller(s, s.display.EscChar + "[6n");
+    SendToCaller(s.out, s.display.EscChar + "[6n");
     // Stop waiting as soon as the terminal's whole cursor-position report
     // (ESC [ digits ; digits R) is in; what counts is whether a "[" came.
     // A caller who keeps sending holds neither the clock nor memory: the

@@ -10,8 +10,10 @@
 #include "door/status_line.h"
 #include "door/sysop_keys.h"
 #include "platform/key_decoder.h"
+#include "screen/clr_eol.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
+#include "screen/local_screen.h"
+#include "screen/waits.h"
 #include "serial/hangup_signals.h"
 
 namespace rb {
@@ -59,11 +61,11 @@ struct LineEditor {
     wrappedLength += i;
     s.display.CursorCol = static_cast<int16_t>(s.display.CursorCol - n + i);
     s.display.LiteralOutput = 1;
-    Display(s, std::string(n - i, ' '), echoFg, echoBg, 0, 0, s.display.CursorRow,
+    Display(s.out, std::string(n - i, ' '), echoFg, echoBg, 0, 0, s.display.CursorRow,
             s.display.CursorCol, 1);
     std::string tail = cur.substr(i);
     s.display.LiteralOutput = 1;
-    Display(s, tail, echoFg, echoBg, 0, 0, s.display.CursorRow, s.display.CursorCol);
+    Display(s.out, tail, echoFg, echoBg, 0, 0, s.display.CursorRow, s.display.CursorCol);
     cur = tail;
   }
 
@@ -72,8 +74,8 @@ struct LineEditor {
     if (!cur.empty()) {
       // The local screen follows the caller's even while the sysop's
       // display is off, so it always knows where the cursor goes back to.
-      LocalBackspace(s, s.display.CursorRow, s.display.CursorCol);
-      SendToCaller(s, "\b \b");
+      LocalBackspace(s.platform.console.Screen(), s.display.CursorRow, s.display.CursorCol);
+      SendToCaller(s.out, "\b \b");
       cur.pop_back();
       TextScreen& scr = s.platform.console.Screen();
       scr.SetCursor(s.display.CursorRow, s.display.CursorCol);
@@ -85,7 +87,7 @@ struct LineEditor {
       s.display.CursorCol = static_cast<int16_t>(
           cur.size() + (wrapped.empty() ? static_cast<size_t>(entryCol) : 1));
       s.display.CursorRow = static_cast<int16_t>(s.display.CursorRow - 1);
-      Display(s, "", 15, 0, 0, 0, s.display.CursorRow, s.display.CursorCol);
+      Display(s.out, "", 15, 0, 0, 0, s.display.CursorRow, s.display.CursorCol);
       wrappedLength = 0;
       for (const auto& w : wrapped) wrappedLength += w.size();
     }
@@ -109,7 +111,7 @@ void RefreshPort(Session& s) {
   }
   com.SetCarrierEventArmed(false);
   com.ComClose();
-  WaitSeconds(s, 2);
+  WaitSeconds(s.out, 2);
   OpenCallerLine(s);
   if (com.ComCarrierLost() == 0) {
     com.SetCarrierEventArmed(true);
@@ -199,18 +201,18 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
   if (due != Watchdog::None) s.input.WatchdogEnding = true;
   if (due == Watchdog::Inactivity) {
     // The closing words stand on a clean screen, not over the board.
-    ClrScr(s);
-    NewLines(s, 2);
+    ClrScr(s.out);
+    NewLines(s.out, 2);
     std::string m = " " + std::to_string(limit / 60);
     std::string f = std::to_string((limit % 60) * 100 / 60);
-    Display(s, "Keyboard timeout after" + m + "." + f + " minutes . . .", 12, 0, 0, 1, 0, 0, 1, 1);
-    WaitSeconds(s, 3);
+    Display(s.out, "Keyboard timeout after" + m + "." + f + " minutes . . .", 12, 0, 0, 1, 0, 0, 1, 1);
+    WaitSeconds(s.out, 3);
     ExitDoor(s, "Y");
   }
   if (due == Watchdog::TimeLimit) {
-    ClrScr(s);
-    NewLines(s, 1);
-    Display(s, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1);
+    ClrScr(s.out);
+    NewLines(s.out, 1);
+    Display(s.out, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1);
     ExitDoor(s, "Y");
   }
   s.platform.console.Screen().SetCursor(s.display.CursorRow, s.display.CursorCol);
@@ -227,7 +229,7 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
   s.input.LastActivity = ClockSeconds(s);
   const int32_t start = ClockSeconds(s);
   LineEditor ed{s, echoFg, echoBg, s.display.CursorCol, {}, 0};
-  Display(s, prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  Display(s.out, prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
   bool statusDrawn = false;
   const int64_t limit = std::llabs(static_cast<int64_t>(timeOut));
 
@@ -276,9 +278,9 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
                             s.display.CursorCol + (echo == 1 ? 1 : 0) >= 80 &&
                             ed.WrapWouldOverflow(s.input.InputText + ch);
       if (full || wrapFull || ch.empty() || static_cast<unsigned char>(ch[0]) <= 31) {
-        Display(s, "", 15, 0, 0, 1);
+        Display(s.out, "", 15, 0, 0, 1);
       } else {
-        if (echo == 1) Display(s, ch, echoFg, echoBg);
+        if (echo == 1) Display(s.out, ch, echoFg, echoBg);
         s.display.LiteralOutput = 0;
         s.input.InputText += ch;
         ed.WordWrap();
@@ -310,7 +312,7 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
   if (s.input.NoEnterNewLine == 1) {
     s.input.NoEnterNewLine = 0;
   } else {
-    NewLines(s, 1);
+    NewLines(s.out, 1);
   }
   if (!ed.wrapped.empty()) {
     std::string all;
@@ -320,20 +322,20 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
 }
 
 void PressEnter(Session& s) {
-  if (s.display.CursorRow == 23) NewLines(s, 1);
+  if (s.display.CursorRow == 23) NewLines(s.out, 1);
   const int16_t row = s.display.CursorRow;
   const int16_t col = s.display.CursorCol;
   if (s.caller.AnsiTerminal == -1) {
-    ClrEol(s, 23, 1, 0);
-    Display(s, " Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    ClrEol(s.out, 23, 1, 0);
+    Display(s.out, " Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
   } else {
-    if (s.display.CursorRow < 23) NewLines(s, 1);
-    Display(s, std::string(27, ' ') + " Press (ENTER) to Continue ", 15);
+    if (s.display.CursorRow < 23) NewLines(s.out, 1);
+    Display(s.out, std::string(27, ' ') + " Press (ENTER) to Continue ", 15);
   }
   s.input.NoEnterNewLine = 1;
   GetInput(s, 80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
   if (s.caller.AnsiTerminal == -1) {
-    ClrEol(s, 23, 1, 0);
+    ClrEol(s.out, 23, 1, 0);
     s.display.CursorRow = row;
     s.display.CursorCol = col;
   }
@@ -345,7 +347,7 @@ void CarrierLost(Session& s) {
   s.platform.com.SetCarrierEventArmed(false);
   s.platform.com.TakeCarrierEvent();
   if (s.caller.LocalDisplay == -1) {
-    ClrScr(s);
+    ClrScr(s.out);
     TextScreen& scr = s.platform.console.Screen();
     scr.SetCursor(10, 20);
     scr.SetColor(12, 0);

@@ -1,13 +1,13 @@
 #include "door/show_file.h"
 
-#include "door/errors.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "door/input.h"
-#include "door/numbers.h"
 #include "door/remote_keys.h"
 #include "door/state.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
+#include "screen/waits.h"
 
 namespace rb {
 namespace {
@@ -63,9 +63,9 @@ void ShowFile(Session& s, const std::string& fileName, int16_t afterText, int16_
 void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stoppable) {
   fileName = TrimBlanks(fileName);
   if (!DosFileExists(fileName)) {
-    NewLines(s, 1);
-    Display(s, "File not found!", 12, 0, 0, 1, 0, 0, 1, 1);
-    WaitSeconds(s, 2);
+    NewLines(s.out, 1);
+    Display(s.out, "File not found!", 12, 0, 0, 1, 0, 0, 1, 1);
+    WaitSeconds(s.out, 2);
     return;
   }
   TextScreen& scr = s.platform.console.Screen();
@@ -81,8 +81,8 @@ void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stop
     if (marker != std::string::npos) block.resize(marker);
     if (block.empty()) break;
     if (stoppable == 1 && StopRequested(s)) break;
-    WriteLocal(s, block);
-    SendToCaller(s, block);
+    WriteLocal(s.out, block);
+    SendToCaller(s.out, block);
     if (last) break;
   }
   scr.SetWindow(1, 23);
@@ -94,9 +94,9 @@ void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stop
 }
 
 void ShowTopTen(Session& s, const std::string& askFirst) {
-  ClrScr(s);
+  ClrScr(s.out);
   if (askFirst == "Y" || askFirst == "y") {
-    Display(s, "                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0,
+    Display(s.out, "                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0,
             11, 1);
     GetInput(s, 1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
     if (UpperCase(s.input.InputText) == "N") return;
@@ -106,15 +106,15 @@ void ShowTopTen(Session& s, const std::string& askFirst) {
     std::string data = ReadDosFile(dataName, kBulletinLocation);
     if (data.size() < 10) {
       DeleteDosFile(dataName);
-      NewLines(s, 2);
-      Display(s, "Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1);
+      NewLines(s.out, 2);
+      Display(s.out, "Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1);
       PressEnter(s);
       return;
     }
     std::vector<std::string> lines = SplitTextLines(data);
     s.program.BulletinPath = lines.empty() ? "" : lines[0];
   }
-  ClrScr(s);
+  ClrScr(s.out);
   // DOS ignored blanks around a file name, and the bulletin's writer trims
   // them; a blank in ratbon.cfg must not hide the bulletin it wrote.
   const std::string bulletin = TrimBlanks(s.program.BulletinPath);
@@ -126,7 +126,7 @@ void ShowTopTen(Session& s, const std::string& askFirst) {
   static constexpr int16_t kColours[kTopTenLines] = {15, 10, 14, 12, 11, 11, 11,
                                                      11, 11, 11, 11, 11, 11, 14};
   for (int i = 0; i < kTopTenLines; ++i) {
-    Display(s, lines[i], kColours[i], 0, 0, 0, 0, 0, 1);
+    Display(s.out, lines[i], kColours[i], 0, 0, 0, 0, 0, 1);
   }
   PressEnter(s);
 }

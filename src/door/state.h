@@ -9,63 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "dropfile/held.h"
+#include "base/caller_record.h"
+#include "base/drop_file_held.h"
 #include "platform/caller_keys.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/sysop_log.h"
+#include "screen/output.h"
 #include "serial/com.h"
 
 namespace rb {
-
-// Who is calling and how. Flags hold -1 / 0 unless noted.
-struct CallerRecord {
-  int16_t DropFileType = 0;    // 1 PCBOARD.SYS ... 10 TRIBBS.SYS, 0 none
-  std::string DropFilePath;    // upper case, placeholders expanded
-  std::string ConnectSpeed;    // "2400", or "LOCAL"
-  std::string PortSpeed;       // locked port speed as the file states it
-  int16_t ComPort = 0;
-  int16_t NodeNumber = 0;
-  int16_t LocalOnly = 0;       // 1 / 0: nobody on the line
-  int16_t LocalDisplay = 0;    // mirror output on the local screen
-  int16_t ErrorCorrecting = 0; // 1 or -1 for true, as the reader stores it
-  int16_t AnsiTerminal = 0;
-  int16_t ColorGraphics = 0;
-
-  std::string UserName;
-  std::string FirstName;
-  int32_t SecurityLevel = 0;
-  int16_t TimesOn = 0;
-  std::string LastCallDate;
-  int32_t Uploads = 0;
-  int32_t Downloads = 0;
-  int16_t UserRecordNumber = 0;
-
-  int16_t EntryTimeLeft = 0;  // minutes when the door was entered
-  std::string LogonTime;      // "HH:MM"
-  int16_t LogonMinute = 0;
-  int16_t MinutesOnline = 0;
-  int16_t TimeAllowed = 0;
-
-  int16_t PrinterOn = 0;
-  int16_t PageBell = 0;
-  int16_t CallerAlarm = 0;
-  std::string SysopNextFlag;  // "", " ", "N" or "X"
-
-  std::string SysopFirst;
-  std::string SysopLast;
-  std::string SysopName;
-};
-
-// The tracked output position shared by Display, ClrScr and NewLines.
-struct DisplayState {
-  int16_t CursorRow = 1;  // 1-23
-  int16_t CursorCol = 1;  // 1-80
-  int16_t LiteralOutput = 0;
-  std::string EscChar = "\x1b";
-};
 
 // Input, watchdogs and time accounting.
 struct InputState {
@@ -152,8 +107,29 @@ struct Platform {
   SysopLog* log = nullptr;
 };
 
+struct Session;
+
+// The door's answers to the output path's events: a lost carrier ends the
+// run, a cut output wait ends it the watchdog's way, a cleared screen gets
+// the status line back.
+class DoorOutputEvents : public OutputEvents {
+ public:
+  explicit DoorOutputEvents(Session& s) : s_(s) {}
+  void CarrierLost() override;
+  void OutputSent() override;
+  void ScreenCleared() override;
+  bool CallerGone() override;
+
+ private:
+  Session& s_;
+};
+
 struct Session {
-  explicit Session(Platform p) : platform(p) {}
+  explicit Session(Platform p)
+      : platform(p),
+        outputEvents(*this),
+        out{platform.console, platform.com,      platform.clock, platform.keyboard,
+            platform.waiter,  caller,            display,        outputEvents} {}
   ~Session() {
     if (lineWatch) platform.com.SetOutputWatch(nullptr);
   }
@@ -167,6 +143,9 @@ struct Session {
   ProgramIdentity program;
   GameState game;
   DropFileHeld held;  // what the drop-file reader keeps for the writer
+  DoorOutputEvents outputEvents;
+  // The screen routines' view of this run: Display(s.out, ...).
+  OutputPort out;
   // Random source for the dice; tests replace it with fixed dice.
   // Returns a value uniform in [0, 1) after Reseed.
   struct Random {

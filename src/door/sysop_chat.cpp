@@ -8,7 +8,7 @@
 #include "door/status_line.h"
 #include "door/sysop_console.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
+#include "screen/scr_save.h"
 
 namespace rb {
 namespace {
@@ -22,7 +22,7 @@ struct CallerPlace {
 };
 
 void SavePlace(Session& s, CallerPlace& place) {
-  ScrSave(s, place.screen, 0, 1);
+  ScrSave(s.platform.console.Screen(), place.screen, 0, 1);
   place.row = s.display.CursorRow;
   place.col = s.display.CursorCol;
   place.inputText = s.input.InputText;
@@ -33,7 +33,7 @@ void ReturnToPlace(Session& s, const CallerPlace& place) {
   RepaintScreen(s, place.screen);
   s.display.CursorRow = place.row;
   s.display.CursorCol = place.col;
-  Display(s, "", 15, 0, 0, 0, place.row, place.col);
+  Display(s.out, "", 15, 0, 0, 0, place.row, place.col);
   s.input.InputText = place.inputText;
 }
 
@@ -63,9 +63,9 @@ void SysopChat(Session& s) {
   CallerPlace place;
   SavePlace(s, place);
 
-  ClrScr(s);
+  ClrScr(s.out);
   const LocalTime started = s.platform.clock.Now();
-  Display(s, "Sysop CHAT active at " + HourMinute(started), 15, 0, 0, 0, s.display.CursorRow,
+  Display(s.out, "Sysop CHAT active at " + HourMinute(started), 15, 0, 0, 0, s.display.CursorRow,
           s.display.CursorCol, 1);
   s.input.ChatActive = 1;
   s.display.CursorRow = 3;
@@ -77,9 +77,9 @@ void SysopChat(Session& s) {
   }
 
   s.input.InputText.clear();
-  NewLines(s, 2);
+  NewLines(s.out, 2);
   const LocalTime ended = s.platform.clock.Now();
-  Display(s, "Sysop CHAT ended at " + HourMinute(ended), 15, 0, 0, 0, s.display.CursorRow,
+  Display(s.out, "Sysop CHAT ended at " + HourMinute(ended), 15, 0, 0, 0, s.display.CursorRow,
           s.display.CursorCol, 1);
   // A chat that runs over midnight still lasted minutes, not minus a day.
   int minutes = MinuteOfDay(ended) - MinuteOfDay(started);
@@ -102,9 +102,9 @@ void SysopShell(Session& s) {
   SysopScreenGuard guard(s);
   CallerPlace place;
   SavePlace(s, place);
-  NewLines(s, 1);
-  Display(s, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1);
-  NewLines(s, 1);
+  NewLines(s.out, 1);
+  Display(s.out, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1);
+  NewLines(s.out, 1);
 
   TextScreen& scr = s.platform.console.Screen();
   scr.SetWindow(1, TextScreen::kRows);
@@ -115,9 +115,9 @@ void SysopShell(Session& s) {
   scr.ClearWindow();
 
   s.input.LastActivity = ClockSeconds(s);
-  ClrScr(s);
-  NewLines(s, 2);
-  Display(s, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1);
+  ClrScr(s.out);
+  NewLines(s.out, 2);
+  Display(s.out, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1);
   PressEnter(s);
   ReturnToPlace(s, place);
 }

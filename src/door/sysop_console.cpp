@@ -10,6 +10,7 @@
 #include "door/status_line.h"
 #include "door/sysop_rows.h"
 #include "screen/display.h"
+#include "screen/local_screen.h"
 
 namespace rb {
 namespace {
@@ -31,7 +32,7 @@ CellColour ColourOf(uint16_t cell) {
 }
 
 void ShowRun(Session& s, const std::string& run, const CellColour& c, int16_t newLine) {
-  Display(s, run, c.fg, c.bg, c.blink ? 1 : 0, 0, 0, 0, newLine);
+  Display(s.out, run, c.fg, c.bg, c.blink ? 1 : 0, 0, 0, 0, newLine);
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ void LocalDisplaySwitch(Session& s) {
 void RepaintScreen(Session& s, const SavedScreen& buffer) {
   constexpr int kRows = 23;
   constexpr int kCols = TextScreen::kCols;
-  ClrScr(s);
+  ClrScr(s.out);
   CellColour previous = ColourOf(buffer[0]);
   previous.blink = false;
   std::string run;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/helpers.h"
+#include "screen/scr_save.h"
 
 namespace rb {
 

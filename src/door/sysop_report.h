@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "door/errors.h"
+#include "base/errors.h"
 
 namespace rb {
 

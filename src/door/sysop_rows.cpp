@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "door/state.h"
 
 namespace rb {

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/text_fields.h"
 #include "dropfile/text_file_io.h"
 
@@ -90,7 +90,7 @@ void ParseCallInfo(const std::vector<std::string>& lines, const LocalTime& /*now
   h.lines = std::move(L);
 }
 
-std::string FormatCallInfo(const CallerRecord& c, const InputState& in, const DropFileHeld& h) {
+std::string FormatCallInfo(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h) {
   auto held = [&h](size_t n) { return LineAt(h.lines, n); };
   std::vector<std::string> out = {
       c.UserName,
@@ -117,17 +117,17 @@ std::string FormatCallInfo(const CallerRecord& c, const InputState& in, const Dr
   return JoinLines(out, h.lineEnd);
 }
 
-void ReadCallInfo(Session& s) {
-  s.caller.DropFileType = 4;
+void ReadCallInfo(const DropFileJob& job) {
+  job.caller.DropFileType = 4;
   GuardedStep(kReadCallInfoLine, [&] {
-    std::vector<std::string> lines = LoadDropFileLines(s, kReadCallInfoLine);
-    ParseCallInfo(lines, s.platform.clock.Now(), s.caller, s.held);
+    std::vector<std::string> lines = LoadDropFileLines(job, kReadCallInfoLine);
+    ParseCallInfo(lines, job.clock.Now(), job.caller, job.held);
   });
 }
 
-void WriteCallInfo(Session& s) {
+void WriteCallInfo(const DropFileJob& job) {
   GuardedStep(kWriteCallInfoLine, [&] {
-    SaveDropFile(s, FormatCallInfo(s.caller, s.input, s.held), kWriteCallInfoLine);
+    SaveDropFile(job, FormatCallInfo(job.caller, job.times, job.held), kWriteCallInfoLine);
   });
 }
 

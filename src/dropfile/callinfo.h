@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 
@@ -19,9 +19,9 @@ std::string CodeFromSpeed(const std::string& speed);
 void ParseCallInfo(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
                    DropFileHeld& h);
 // Always 36 lines, the missing ones empty.
-std::string FormatCallInfo(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+std::string FormatCallInfo(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h);
 
-void ReadCallInfo(Session& s);
-void WriteCallInfo(Session& s);
+void ReadCallInfo(const DropFileJob& job);
+void WriteCallInfo(const DropFileJob& job);
 
 }  // namespace rb

@@ -1,7 +1,7 @@
 // DOOR.SYS reader and writer. Each line's row below names what it carries.
 #include "dropfile/door_sys.h"
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/text_fields.h"
 #include "dropfile/text_file_io.h"
 
@@ -67,7 +67,7 @@ void ParseDoorSys(const std::vector<std::string>& lines, const LocalTime& now, C
   h.lines = std::move(L);
 }
 
-std::string FormatDoorSys(const CallerRecord& c, const InputState& in, const DropFileHeld& h) {
+std::string FormatDoorSys(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h) {
   auto held = [&h](size_t n) { return LineAt(h.lines, n); };
   std::vector<std::string> out = {
       held(1),  // port text ("COM0:" for a local login)
@@ -110,17 +110,17 @@ std::string FormatDoorSys(const CallerRecord& c, const InputState& in, const Dro
   return JoinLines(out, h.lineEnd);
 }
 
-void ReadDoorSys(Session& s) {
-  s.caller.DropFileType = 3;
+void ReadDoorSys(const DropFileJob& job) {
+  job.caller.DropFileType = 3;
   GuardedStep(kReadDoorSysLine, [&] {
-    std::vector<std::string> lines = LoadDropFileLines(s, kReadDoorSysLine);
-    ParseDoorSys(lines, s.platform.clock.Now(), s.caller, s.held);
+    std::vector<std::string> lines = LoadDropFileLines(job, kReadDoorSysLine);
+    ParseDoorSys(lines, job.clock.Now(), job.caller, job.held);
   });
 }
 
-void WriteDoorSys(Session& s) {
+void WriteDoorSys(const DropFileJob& job) {
   GuardedStep(kWriteDoorSysLine, [&] {
-    SaveDropFile(s, FormatDoorSys(s.caller, s.input, s.held), kWriteDoorSysLine);
+    SaveDropFile(job, FormatDoorSys(job.caller, job.times, job.held), kWriteDoorSysLine);
   });
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 
@@ -19,9 +19,9 @@ void ParseDoorSys(const std::vector<std::string>& lines, const LocalTime& now, C
                   DropFileHeld& h);
 // The file's bytes: 32 lines, 33 when held line 33 is set, 52 when held
 // lines 33 and 34 are both set; each ended by h.lineEnd.
-std::string FormatDoorSys(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+std::string FormatDoorSys(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h);
 
-void ReadDoorSys(Session& s);
-void WriteDoorSys(Session& s);
+void ReadDoorSys(const DropFileJob& job);
+void WriteDoorSys(const DropFileJob& job);
 
 }  // namespace rb

@@ -1,7 +1,7 @@
 // DORINFOx.DEF reader and writer.
 #include "dropfile/dorinfo.h"
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/text_fields.h"
 #include "dropfile/text_file_io.h"
 
@@ -42,7 +42,7 @@ void ParseDorInfo(const std::vector<std::string>& lines, const LocalTime& now, C
   h.lines = std::move(L);
 }
 
-std::string FormatDorInfo(const CallerRecord& c, const InputState& in, const DropFileHeld& h) {
+std::string FormatDorInfo(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h) {
   auto held = [&h](size_t n) { return LineAt(h.lines, n); };
   std::vector<std::string> out = {
       TrimBlanks(held(1)),  // BBS name
@@ -58,17 +58,17 @@ std::string FormatDorInfo(const CallerRecord& c, const InputState& in, const Dro
   return JoinLines(out, h.lineEnd);
 }
 
-void ReadDorInfo(Session& s) {
-  s.caller.DropFileType = 6;
+void ReadDorInfo(const DropFileJob& job) {
+  job.caller.DropFileType = 6;
   GuardedStep(kReadDorInfoLine, [&] {
-    std::vector<std::string> lines = LoadDropFileLines(s, kReadDorInfoLine);
-    ParseDorInfo(lines, s.platform.clock.Now(), s.caller, s.held);
+    std::vector<std::string> lines = LoadDropFileLines(job, kReadDorInfoLine);
+    ParseDorInfo(lines, job.clock.Now(), job.caller, job.held);
   });
 }
 
-void WriteDorInfo(Session& s) {
+void WriteDorInfo(const DropFileJob& job) {
   GuardedStep(kWriteDorInfoLine, [&] {
-    SaveDropFile(s, FormatDorInfo(s.caller, s.input, s.held), kWriteDorInfoLine);
+    SaveDropFile(job, FormatDorInfo(job.caller, job.times, job.held), kWriteDorInfoLine);
   });
 }
 

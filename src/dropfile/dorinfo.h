@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 
@@ -20,9 +20,9 @@ int16_t DorInfoNode(std::string_view path);
 // Uses c.DropFilePath for the node number.
 void ParseDorInfo(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
                   DropFileHeld& h);
-std::string FormatDorInfo(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+std::string FormatDorInfo(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h);
 
-void ReadDorInfo(Session& s);
-void WriteDorInfo(Session& s);
+void ReadDorInfo(const DropFileJob& job);
+void WriteDorInfo(const DropFileJob& job);
 
 }  // namespace rb

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "door/numbers.h"
-#include "door/state.h"
+#include "base/numbers.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
@@ -59,31 +59,31 @@ int16_t DropFileKind(std::string_view upperPath) {
   return 0;
 }
 
-void ReadDropFile(Session& s, int16_t kind) {
+void ReadDropFile(const DropFileJob& job, int16_t kind) {
   switch (kind) {
-    case 1: ReadPcBoardSys(s); break;
-    case 2: ReadUsersSys(s); break;
-    case 3: ReadDoorSys(s); break;
-    case 4: ReadCallInfo(s); break;
-    case 6: ReadDorInfo(s); break;
-    case 7: ReadSfDoors(s); break;
+    case 1: ReadPcBoardSys(job); break;
+    case 2: ReadUsersSys(job); break;
+    case 3: ReadDoorSys(job); break;
+    case 4: ReadCallInfo(job); break;
+    case 6: ReadDorInfo(job); break;
+    case 7: ReadSfDoors(job); break;
     case 8: {
       // USERINFO.DAT only adds to the DOOR.SYS in the same folder.
-      std::string path = s.caller.DropFilePath;
+      std::string path = job.caller.DropFilePath;
       size_t keep = path.size() >= 12 ? path.size() - 12 : 0;
-      s.caller.DropFilePath = path.substr(0, keep) + "DOOR.SYS";
+      job.caller.DropFilePath = path.substr(0, keep) + "DOOR.SYS";
       try {
-        ReadDoorSys(s);
+        ReadDoorSys(job);
       } catch (...) {
-        s.caller.DropFilePath = path;
+        job.caller.DropFilePath = path;
         throw;
       }
-      s.caller.DropFilePath = path;
-      ReadUserInfo(s);
+      job.caller.DropFilePath = path;
+      ReadUserInfo(job);
       break;
     }
-    case 9: ReadGtUser(s); break;
-    case 10: ReadTriBbs(s); break;
+    case 9: ReadGtUser(job); break;
+    case 10: ReadTriBbs(job); break;
     default: break;  // start-up reports a path of no known kind itself
   }
 }

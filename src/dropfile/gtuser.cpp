@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "door/errors.h"
-#include "door/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "dropfile/text_fields.h"
 #include "dropfile/text_file_io.h"
 #include "platform/clock.h"
@@ -67,11 +67,11 @@ void ParseGtUser(const std::vector<std::string>& lines, const LocalTime& now, Ca
   h.lines.clear();
 }
 
-void ReadGtUser(Session& s) {
-  s.caller.DropFileType = 9;
+void ReadGtUser(const DropFileJob& job) {
+  job.caller.DropFileType = 9;
   GuardedStep(kReadGtUserLine, [&] {
-    std::vector<std::string> lines = LoadDropFileLines(s, kReadGtUserLine);
-    ParseGtUser(lines, s.platform.clock.Now(), s.caller, s.held);
+    std::vector<std::string> lines = LoadDropFileLines(job, kReadGtUserLine);
+    ParseGtUser(lines, job.clock.Now(), job.caller, job.held);
   });
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 
@@ -21,6 +21,6 @@ int32_t GtSecurityLevel(char access);
 void ParseGtUser(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
                  DropFileHeld& h);
 
-void ReadGtUser(Session& s);
+void ReadGtUser(const DropFileJob& job);
 
 }  // namespace rb

@@ -7,17 +7,17 @@
 
 namespace rb {
 
-struct Session;
+struct DropFileJob;
 
 // DropFileType 1: PCBOARD.SYS at DropFilePath, then PCBOARD.DAT, then the
 // caller's user record.
-void ReadPcBoardSys(Session& s);
+void ReadPcBoardSys(const DropFileJob& job);
 // DropFileType 2: PCBOARD.SYS beside DropFilePath, PCBOARD.DAT, the user
 // record, then USERS.SYS at DropFilePath.
-void ReadUsersSys(Session& s);
+void ReadUsersSys(const DropFileJob& job);
 // Write back the user record and PCBOARD.SYS (and USERS.SYS for type 2).
-void WritePcBoardSys(Session& s);
-void WriteUsersSys(Session& s);
+void WritePcBoardSys(const DropFileJob& job);
+void WriteUsersSys(const DropFileJob& job);
 
 // PCBoard's day number: (year - 1900) x 365.25 with the fraction dropped,
 // plus the days before the month in a year without a leap day, plus the

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 
 namespace rb::pcb {
 

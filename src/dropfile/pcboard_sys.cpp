@@ -1,11 +1,11 @@
 // PCBOARD.SYS record 1 and the PCBOARD.DAT line lookup: parse and patch.
 #include <algorithm>
 
-#include "door/errors.h"
-#include "door/numbers.h"
-#include "door/state.h"
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard_fields.h"
-#include "dropfile/pcboard_held.h"
+#include "base/pcboard_held.h"
 #include "dropfile/pcboard_records.h"
 
 namespace rb::pcb {

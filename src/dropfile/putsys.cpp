@@ -1,7 +1,7 @@
 // The drop-file writer chosen by the kind of file that was read.
 #include <utility>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
@@ -22,41 +22,41 @@ namespace {
 // BBS gets its own bytes back.
 class NamesAsTheBbsWroteThem {
  public:
-  explicit NamesAsTheBbsWroteThem(Session& s) : s_(s) { Swap(); }
+  explicit NamesAsTheBbsWroteThem(const DropFileJob& job) : job_(job) { Swap(); }
   ~NamesAsTheBbsWroteThem() { Swap(); }
   NamesAsTheBbsWroteThem(const NamesAsTheBbsWroteThem&) = delete;
   NamesAsTheBbsWroteThem& operator=(const NamesAsTheBbsWroteThem&) = delete;
 
  private:
   void Swap() {
-    if (s_.held.userName) std::swap(s_.caller.UserName, *s_.held.userName);
-    if (s_.held.firstName) std::swap(s_.caller.FirstName, *s_.held.firstName);
+    if (job_.held.userName) std::swap(job_.caller.UserName, *job_.held.userName);
+    if (job_.held.firstName) std::swap(job_.caller.FirstName, *job_.held.firstName);
   }
-  Session& s_;
+  const DropFileJob& job_;
 };
 
 }  // namespace
 
-bool PutSys(Session& s) {
-  const NamesAsTheBbsWroteThem names(s);
-  switch (s.caller.DropFileType) {
-    case 1: WritePcBoardSys(s); return true;
-    case 2: WriteUsersSys(s); return true;
-    case 3: WriteDoorSys(s); return true;
-    case 4: WriteCallInfo(s); return true;
+bool PutSys(const DropFileJob& job) {
+  const NamesAsTheBbsWroteThem names(job);
+  switch (job.caller.DropFileType) {
+    case 1: WritePcBoardSys(job); return true;
+    case 2: WriteUsersSys(job); return true;
+    case 3: WriteDoorSys(job); return true;
+    case 4: WriteCallInfo(job); return true;
     case 5: return true;  // a kind no reader produces: nothing to write
-    case 6: WriteDorInfo(s); return true;
-    case 7: WriteSfDoors(s); return true;
-    case 8: WriteUserInfo(s); return true;  // the DOOR.SYS beside it is not
+    case 6: WriteDorInfo(job); return true;
+    case 7: WriteSfDoors(job); return true;
+    case 8: WriteUserInfo(job); return true;  // the DOOR.SYS beside it is not
     case 9: return true;  // GTUSER.BBS is not expected back
-    case 10: WriteTriBbs(s); return true;
+    case 10: WriteTriBbs(job); return true;
     default: return false;
   }
 }
 
-void RemoveDropFileTemporaries(const Session& s) {
-  const std::string& path = s.caller.DropFilePath;
-  switch (s.caller.DropFileType) {
+void RemoveDropFileTemporaries(const DropFileJob& job) {
+  const std::string& path = job.caller.DropFilePath;
+  switch (job.caller.DropFileType) {
     case 2:  // USERS.SYS, and the PCBOARD.SYS beside it
       RemoveStaleTemporariesOf(pcb::ReplaceTail(path, 9, "PCBOARD.SYS"), true);
       RemoveStaleTemporariesOf(path, true);

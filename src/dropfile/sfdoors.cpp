@@ -1,7 +1,7 @@
 // SFDOORS.DAT reader and writer.
 #include "dropfile/sfdoors.h"
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/text_fields.h"
 #include "dropfile/text_file_io.h"
 
@@ -58,7 +58,7 @@ void ParseSfDoors(const std::vector<std::string>& lines, const LocalTime& now, C
   h.lines = std::move(L);
 }
 
-std::string FormatSfDoors(const CallerRecord& c, const InputState& in, const DropFileHeld& h) {
+std::string FormatSfDoors(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h) {
   auto held = [&h](size_t n) { return LineAt(h.lines, n); };
   std::vector<std::string> out = {
       NumberText(c.UserRecordNumber),
@@ -86,17 +86,17 @@ std::string FormatSfDoors(const CallerRecord& c, const InputState& in, const Dro
   return JoinLines(out, h.lineEnd);
 }
 
-void ReadSfDoors(Session& s) {
-  s.caller.DropFileType = 7;
+void ReadSfDoors(const DropFileJob& job) {
+  job.caller.DropFileType = 7;
   GuardedStep(kReadSfDoorsLine, [&] {
-    std::vector<std::string> lines = LoadDropFileLines(s, kReadSfDoorsLine);
-    ParseSfDoors(lines, s.platform.clock.Now(), s.caller, s.held);
+    std::vector<std::string> lines = LoadDropFileLines(job, kReadSfDoorsLine);
+    ParseSfDoors(lines, job.clock.Now(), job.caller, job.held);
   });
 }
 
-void WriteSfDoors(Session& s) {
+void WriteSfDoors(const DropFileJob& job) {
   GuardedStep(kWriteSfDoorsLine, [&] {
-    SaveDropFile(s, FormatSfDoors(s.caller, s.input, s.held), kWriteSfDoorsLine);
+    SaveDropFile(job, FormatSfDoors(job.caller, job.times, job.held), kWriteSfDoorsLine);
   });
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 
@@ -17,9 +17,9 @@ std::string LogonTimeFromSeconds(int32_t seconds);
 
 void ParseSfDoors(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
                   DropFileHeld& h);
-std::string FormatSfDoors(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+std::string FormatSfDoors(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h);
 
-void ReadSfDoors(Session& s);
-void WriteSfDoors(Session& s);
+void ReadSfDoors(const DropFileJob& job);
+void WriteSfDoors(const DropFileJob& job);
 
 }  // namespace rb

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "door/errors.h"
-#include "door/numbers.h"
-#include "door/state.h"
+#include "base/errors.h"
+#include "base/numbers.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 

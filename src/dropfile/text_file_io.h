@@ -10,15 +10,20 @@
 
 namespace rb {
 
-struct Session;
+struct DropFileJob;
 
-// CheckDropFile(location), then the lines of s.caller.DropFilePath; the
-// file's line-end convention goes to s.held.lineEnd for the writer.
-std::vector<std::string> LoadDropFileLines(Session& s, int location);
+// The drop file at job.caller.DropFilePath must exist and open for
+// reading; otherwise job.report hears of it and the read fails with 53 at
+// `location`.
+void CheckDropFile(const DropFileJob& job, int location);
+
+// CheckDropFile(location), then the lines of job.caller.DropFilePath; the
+// file's line-end convention goes to job.held.lineEnd for the writer.
+std::vector<std::string> LoadDropFileLines(const DropFileJob& job, int location);
 
 // Replaces the drop file with `bytes` (atomically: a reader on another node
 // never sees half a file). Failures end the run at `location`.
-void SaveDropFile(Session& s, std::string_view bytes, int location);
+void SaveDropFile(const DropFileJob& job, std::string_view bytes, int location);
 
 // Runs `step` so that nothing but a RunError (or the run's own end) leaves
 // it: an allocation failure becomes failure 7 and any other library

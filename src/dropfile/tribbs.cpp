@@ -2,7 +2,7 @@
 // name line's trailing blanks are the host's and go back unchanged.
 #include "dropfile/tribbs.h"
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/text_fields.h"
 #include "dropfile/text_file_io.h"
 
@@ -43,7 +43,7 @@ void ParseTriBbs(const std::vector<std::string>& lines, const LocalTime& now, Ca
   h.lines = std::move(L);
 }
 
-std::string FormatTriBbs(const CallerRecord& c, const InputState& in, const DropFileHeld& h) {
+std::string FormatTriBbs(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h) {
   auto held = [&h](size_t n) { return LineAt(h.lines, n); };
   auto speed = [](const std::string& v) { return v == "LOCAL" ? std::string("0") : v; };
   std::vector<std::string> out = {
@@ -67,17 +67,17 @@ std::string FormatTriBbs(const CallerRecord& c, const InputState& in, const Drop
   return JoinLines(out, h.lineEnd);
 }
 
-void ReadTriBbs(Session& s) {
-  s.caller.DropFileType = 10;
+void ReadTriBbs(const DropFileJob& job) {
+  job.caller.DropFileType = 10;
   GuardedStep(kReadTriBbsLine, [&] {
-    std::vector<std::string> lines = LoadDropFileLines(s, kReadTriBbsLine);
-    ParseTriBbs(lines, s.platform.clock.Now(), s.caller, s.held);
+    std::vector<std::string> lines = LoadDropFileLines(job, kReadTriBbsLine);
+    ParseTriBbs(lines, job.clock.Now(), job.caller, job.held);
   });
 }
 
-void WriteTriBbs(Session& s) {
+void WriteTriBbs(const DropFileJob& job) {
   GuardedStep(kWriteTriBbsLine, [&] {
-    SaveDropFile(s, FormatTriBbs(s.caller, s.input, s.held), kWriteTriBbsLine);
+    SaveDropFile(job, FormatTriBbs(job.caller, job.times, job.held), kWriteTriBbsLine);
   });
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 
@@ -13,9 +13,9 @@ constexpr size_t kTriBbsLines = 18;
 
 void ParseTriBbs(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
                  DropFileHeld& h);
-std::string FormatTriBbs(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+std::string FormatTriBbs(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h);
 
-void ReadTriBbs(Session& s);
-void WriteTriBbs(Session& s);
+void ReadTriBbs(const DropFileJob& job);
+void WriteTriBbs(const DropFileJob& job);
 
 }  // namespace rb

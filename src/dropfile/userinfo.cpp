@@ -1,7 +1,7 @@
 // USERINFO.DAT reader and writer.
 #include "dropfile/userinfo.h"
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/text_fields.h"
 #include "dropfile/text_file_io.h"
 
@@ -32,7 +32,7 @@ void ParseUserInfo(const std::vector<std::string>& lines, const LocalTime& /*now
   h.lines = std::move(L);
 }
 
-std::string FormatUserInfo(const CallerRecord& c, const InputState& in, const DropFileHeld& h) {
+std::string FormatUserInfo(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h) {
   auto held = [&h](size_t n) { return LineAt(h.lines, n); };
   std::vector<std::string> out = {
       c.UserName,
@@ -49,17 +49,17 @@ std::string FormatUserInfo(const CallerRecord& c, const InputState& in, const Dr
   return JoinLines(out, h.lineEnd);
 }
 
-void ReadUserInfo(Session& s) {
-  s.caller.DropFileType = 8;
+void ReadUserInfo(const DropFileJob& job) {
+  job.caller.DropFileType = 8;
   GuardedStep(kReadUserInfoLine, [&] {
-    std::vector<std::string> lines = LoadDropFileLines(s, kReadUserInfoLine);
-    ParseUserInfo(lines, s.platform.clock.Now(), s.caller, s.held);
+    std::vector<std::string> lines = LoadDropFileLines(job, kReadUserInfoLine);
+    ParseUserInfo(lines, job.clock.Now(), job.caller, job.held);
   });
 }
 
-void WriteUserInfo(Session& s) {
+void WriteUserInfo(const DropFileJob& job) {
   GuardedStep(kWriteUserInfoLine, [&] {
-    SaveDropFile(s, FormatUserInfo(s.caller, s.input, s.held), kWriteUserInfoLine);
+    SaveDropFile(job, FormatUserInfo(job.caller, job.times, job.held), kWriteUserInfoLine);
   });
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 
 namespace rb {
 
@@ -16,9 +16,9 @@ constexpr size_t kUserInfoLines = 19;
 // Replaces h.lines (DOOR.SYS is not written back).
 void ParseUserInfo(const std::vector<std::string>& lines, const LocalTime& now, CallerRecord& c,
                    DropFileHeld& h);
-std::string FormatUserInfo(const CallerRecord& c, const InputState& in, const DropFileHeld& h);
+std::string FormatUserInfo(const CallerRecord& c, const DropFileTimes& in, const DropFileHeld& h);
 
-void ReadUserInfo(Session& s);
-void WriteUserInfo(Session& s);
+void ReadUserInfo(const DropFileJob& job);
+void WriteUserInfo(const DropFileJob& job);
 
 }  // namespace rb

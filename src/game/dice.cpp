@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/input.h"
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "door/state.h"
 #include "game/flow.h"
 #include "platform/music.h"
@@ -53,12 +53,12 @@ std::string BoardRow(int row) {
 }
 
 void DrawBoard(Session& s) {
-  ClrScr(s);
-  for (int16_t row = 1; row <= 22; ++row) Display(s, BoardRow(row), 6, 0, 0, 0, row, 2, 0, 1, 0, 1);
+  ClrScr(s.out);
+  for (int16_t row = 1; row <= 22; ++row) Display(s.out, BoardRow(row), 6, 0, 0, 0, row, 2, 0, 1, 0, 1);
   const std::string enter = std::string("}<") + kThinLine + kCorner + "}";
-  Display(s, "}Q})uit + " + enter, 2, 0, 0, 0, 18, 50, 0, 0, 0, 1);
-  Display(s, "}R})edraw + " + enter, 2, 0, 0, 0, 19, 50, 0, 0, 0, 1);
-  Display(s, "}I})nstructions + " + enter, 2, 0, 0, 0, 20, 50, 0, 0, 0, 1);
+  Display(s.out, "}Q})uit + " + enter, 2, 0, 0, 0, 18, 50, 0, 0, 0, 1);
+  Display(s.out, "}R})edraw + " + enter, 2, 0, 0, 0, 19, 50, 0, 0, 0, 1);
+  Display(s.out, "}I})nstructions + " + enter, 2, 0, 0, 0, 20, 50, 0, 0, 0, 1);
   if (!s.game.Redrawing) s.game.AccountText = DecimalText(s.game.Account);
 }
 
@@ -69,9 +69,9 @@ constexpr int16_t kBoxCol[4] = {20, 20, 50, 50};
 
 void DrawEmptyBox(Session& s, int die) {
   const int16_t r = kBoxRow[die], c = kBoxCol[die];
-  Display(s, "*}" + Rep(kLowerHalf, 11) + "}", 3, 0, 0, 0, r, c, 0, 0, 0, 1);
+  Display(s.out, "*}" + Rep(kLowerHalf, 11) + "}", 3, 0, 0, 0, r, c, 0, 0, 0, 1);
   for (int16_t i = 1; i <= 4; ++i) {
-    Display(s, "*}" + Rep(kFull, 11) + "}", 3, 0, 0, 0, static_cast<int16_t>(r + i), c, 0, 0, 0, 1);
+    Display(s.out, "*}" + Rep(kFull, 11) + "}", 3, 0, 0, 0, static_cast<int16_t>(r + i), c, 0, 0, 0, 1);
   }
 }
 
@@ -91,7 +91,7 @@ void DrawFace(Session& s, int die) {
   const int face = s.game.Dice[die];
   if (face < 1 || face > 6) return;
   for (const Pip& p : kFaces[face]) {
-    Display(s, std::string(1, kLowerHalf), 0, 7, 0, 0, static_cast<int16_t>(kBoxRow[die] + p.dr),
+    Display(s.out, std::string(1, kLowerHalf), 0, 7, 0, 0, static_cast<int16_t>(kBoxRow[die] + p.dr),
             static_cast<int16_t>(kBoxCol[die] + p.dc), 0, 0, 0, 1);
   }
 }
@@ -112,13 +112,13 @@ void WaitAnyKey(Session& s, const char* prompt) {
 void BetRefused(Session& s, bool tooSmall) {
   PlayGameTune(s, kBetTune);
   if (tooSmall) {
-    Display(s, "Bet must be %{10{ or more.", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
+    Display(s.out, "Bet must be %{10{ or more.", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
   } else {
-    Display(s, "You Don't Have             ", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
-    Display(s, s.game.BetText, 14, 0, 1, 0, 21, 28, 0, 0, 0, 1);
+    Display(s.out, "You Don't Have             ", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
+    Display(s.out, s.game.BetText, 14, 0, 1, 0, 21, 28, 0, 0, 0, 1);
   }
   WaitAnyKey(s, "Press %}Any Key} To Continue");
-  Display(s, Rep(' ', 63), 12, 0, 0, 0, 21, 12, 0, 0, 0, 1);
+  Display(s.out, Rep(' ', 63), 12, 0, 0, 0, 21, 12, 0, 0, 0, 1);
 }
 
 enum class BetOutcome { Placed, Redraw, Instructions };
@@ -126,7 +126,7 @@ enum class BetOutcome { Placed, Redraw, Instructions };
 BetOutcome TakeBet(Session& s) {
   GameState& g = s.game;
   for (;;) {
-    Display(s, Rep(' ', 31), 12, 0, 0, 0, 20, 12, 0, 0, 0, 1);
+    Display(s.out, Rep(' ', 31), 12, 0, 0, 0, 20, 12, 0, 0, 0, 1);
     GetInput(s, 15, 320, 12, 0, 0, "Amount of bet: $", 2, 0, 20, 12, 1);
     g.GameStarted = true;
     const std::string answer = UpperCase(s.input.InputText);
@@ -174,24 +174,24 @@ void Outcome(Session& s) {
     g.Account = Saturate(static_cast<int64_t>(g.Account) + g.Bet);
     g.BetText = DecimalText(g.Bet);
     PlayGameTune(s, kWinTune);
-    Display(s, "You Won:  ", 15, 0, 1, 1, 20, 12, 0, 0, 0, 1);
-    Display(s, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
-    Display(s, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, "You Won:  ", 15, 0, 1, 1, 20, 12, 0, 0, 0, 1);
+    Display(s.out, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
   } else if (house > player) {
     g.Account = Saturate(static_cast<int64_t>(g.Account) - g.Bet);
     g.BetText = DecimalText(g.Bet);
     PlayGameTune(s, kLossTune);
-    Display(s, "You Lost: ", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
-    Display(s, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
-    Display(s, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, "You Lost: ", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
+    Display(s.out, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
   } else {
-    Display(s, "It's A Tie", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
-    Display(s, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, "It's A Tie", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
+    Display(s.out, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
   }
   g.AccountText = DecimalText(g.Account);
-  Display(s, Rep(' ', 15), 2, 0, 0, 0, 19, 26, 0, 0, 0, 1);
-  Display(s, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
-  Display(s, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
+  Display(s.out, Rep(' ', 15), 2, 0, 0, 0, 19, 26, 0, 0, 0, 1);
+  Display(s.out, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
+  Display(s.out, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
 }
 
 }  // namespace
@@ -212,13 +212,13 @@ NextScreen PlayGame(Session& s) {
     for (;;) {  // one pass per turn
       if (!g.Redrawing && g.TurnNumber == kLastTurn) CompletionScreen(s);
       if (!g.Redrawing) ++g.TurnNumber;
-      Display(s, "Turn    of 20.", 2, 0, 0, 0, 18, 12, 0, 0, 0, 1);
-      Display(s, " " + DecimalText(g.TurnNumber), 2, 0, 0, 0, 18, 16, 0, 0, 0, 1);
+      Display(s.out, "Turn    of 20.", 2, 0, 0, 0, 18, 12, 0, 0, 0, 1);
+      Display(s.out, " " + DecimalText(g.TurnNumber), 2, 0, 0, 0, 18, 16, 0, 0, 0, 1);
       if (!g.Redrawing) Roll(s);
       if (g.Account < 0) g.Account = 0;
       if (g.Account < kMinimumBet) CompletionScreen(s);
-      Display(s, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
-      Display(s, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
+      Display(s.out, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
+      Display(s.out, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
       g.Redrawing = false;
       for (int die = 0; die < 4; ++die) DrawEmptyBox(s, die);
       DrawFace(s, 0);
@@ -230,7 +230,7 @@ NextScreen PlayGame(Session& s) {
       DrawFace(s, 3);
       Outcome(s);
       WaitAnyKey(s, "Press %{Any Key{ To Continue");
-      Display(s, Rep(' ', 26), 12, 0, 0, 0, 21, 50, 0, 0, 0, 1);
+      Display(s.out, Rep(' ', 26), 12, 0, 0, 0, 21, 50, 0, 0, 0, 1);
     }
   }
 }

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "bulletin/top_ten.h"
-#include "door/caller_names.h"
-#include "door/errors.h"
-#include "door/numbers.h"
+#include "base/caller_names.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 #include "door/score_lock.h"
 #include "game/item_reader.h"
 #include "platform/clock.h"

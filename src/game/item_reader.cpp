@@ -1,8 +1,8 @@
 // The item reader for the game's data files.
 #include "game/item_reader.h"
 
-#include "door/errors.h"
-#include "door/numbers.h"
+#include "base/errors.h"
+#include "base/numbers.h"
 
 namespace rb {
 

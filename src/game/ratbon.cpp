@@ -1,10 +1,10 @@
 #include "game/ratbon.h"
 
 #include "bulletin/top_ten.h"
-#include "door/caller_names.h"
+#include "base/caller_names.h"
 #include "door/init_door.h"
 #include "door/input.h"
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "door/show_file.h"
 #include "door/state.h"
 #include "game/flow.h"
@@ -24,8 +24,8 @@ struct Text {
 };
 
 void Notice(Session& s, const Text (&lines)[3]) {
-  ClrScr(s);
-  for (const Text& t : lines) Display(s, t.text, t.fg, 0, 0, 0, t.row, t.col, 0, 0, 0, 1);
+  ClrScr(s.out);
+  for (const Text& t : lines) Display(s.out, t.text, t.fg, 0, 0, 0, t.row, t.col, 0, 0, 0, 1);
   PressEnter(s);
 }
 
@@ -33,10 +33,10 @@ void Notice(Session& s, const Text (&lines)[3]) {
 // whether to play anyway. Returns false when the caller declines.
 bool AnsiCheck(Session& s) {
   while (s.caller.AnsiTerminal == 0) {
-    ClrScr(s);
-    Display(s, "This Door requires ANSI.SYS compatibility for cursor positioning.", 15, 0, 0, 0,
+    ClrScr(s.out);
+    Display(s.out, "This Door requires ANSI.SYS compatibility for cursor positioning.", 15, 0, 0, 0,
             1, 1, 1, 0, 0, 1);
-    Display(s, "Do you want to try anyway?", 15, 0, 0, 0, 2, 1, 1, 0, 0, 1);
+    Display(s.out, "Do you want to try anyway?", 15, 0, 0, 0, 2, 1, 1, 0, 0, 1);
     GetInput(s, 1, 320, 3, 0, 1, "Yes, play the game.  No, return to BBS.  (Y/N)      ", 2, 0,
              10, 27, 0);
     const std::string key = UpperCase(s.input.InputText);
@@ -89,7 +89,7 @@ void RunRattlebones(Session& s, const std::string& commandTail) {
     EndSession(s, false);
   }
   if (DosFileExists("ratbon.sc1")) ShowFile(s, "ratbon.sc1", 2, 1);
-  ClrScr(s);
+  ClrScr(s.out);
   RunScreens(s, NextScreen::Menu);
 }
 

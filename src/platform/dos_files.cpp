@@ -23,7 +23,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "door/errors.h"
+#include "base/errors.h"
 
 namespace rb {
 

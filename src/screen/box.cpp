@@ -2,12 +2,12 @@
 // set into the top line and a shadow that repaints what lies behind the box
 // one row down and two columns right, dimmed. Every piece goes through
 // Display, so the caller's terminal and the local screen get the same box.
+#include "screen/box.h"
+
 #include <algorithm>
 #include <cstdint>
 
-#include "door/state.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
 
 namespace rb {
 namespace {
@@ -31,16 +31,16 @@ const FrameChars& FrameFor(int16_t style) {
 std::string Repeat(char c, int64_t n) { return std::string(static_cast<size_t>(std::max<int64_t>(n, 0)), c); }
 
 // A frame piece: the frame colours, no markup, no options.
-void Piece(Session& s, const std::string& text, int16_t fg, int16_t bg, int row, int col) {
-  Display(s, text, fg, bg, 0, 0, static_cast<int16_t>(row), static_cast<int16_t>(col));
+void Piece(OutputPort& out, const std::string& text, int16_t fg, int16_t bg, int row, int col) {
+  Display(out, text, fg, bg, 0, 0, static_cast<int16_t>(row), static_cast<int16_t>(col));
 }
 
 // The cells (row, first..last) shown again from the local screen: their own
 // characters, in the dimmed colour of the last cell read, on the shadow
 // background. Cells off the screen are skipped.
-void ShadowSegment(Session& s, int row, int first, int last, int16_t shadow) {
+void ShadowSegment(OutputPort& out, int row, int first, int last, int16_t shadow) {
   if (row < 1 || row > TextScreen::kRows) return;
-  const TextScreen& screen = s.platform.console.Screen();
+  const TextScreen& screen = out.console.Screen();
   first = std::max(first, 1);
   last = std::min(last, TextScreen::kCols);
   if (first > last) return;
@@ -52,20 +52,20 @@ void ShadowSegment(Session& s, int row, int first, int last, int16_t shadow) {
     const int dimmed = (cell.attr & 15) - 8;
     colour = static_cast<int16_t>(dimmed >= 1 ? dimmed : 8);
   }
-  Piece(s, chars, colour, shadow, row, first);
+  Piece(out, chars, colour, shadow, row, first);
 }
 
 }  // namespace
 
-void BoxIt(Session& s, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+void BoxIt(OutputPort& out, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
            int16_t frameFg, int16_t frameBg, int16_t fillFg, int16_t fillBg, int16_t fillChar,
            int16_t shadow, const std::string& title, int16_t titleFg, int16_t titleBg) {
   std::string copy = title;
-  BoxIt(s, top, left, bottom, right, style, frameFg, frameBg, fillFg, fillBg, fillChar, shadow,
+  BoxIt(out, top, left, bottom, right, style, frameFg, frameBg, fillFg, fillBg, fillChar, shadow,
         copy, titleFg, titleBg);
 }
 
-void BoxIt(Session& s, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
+void BoxIt(OutputPort& out, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
            int16_t frameFg, int16_t frameBg, int16_t fillFg, int16_t fillBg, int16_t fillChar,
            int16_t shadow, std::string& title, int16_t titleFg, int16_t titleBg) {
   const FrameChars& f = FrameFor(style);
@@ -75,33 +75,33 @@ void BoxIt(Session& s, int16_t top, int16_t left, int16_t bottom, int16_t right,
   const bool shadowed = shadow >= 0 && shadow <= 7;
 
   if (title.empty()) {
-    Piece(s, f.topLeft + Repeat(f.horizontal, inner) + f.topRight, frameFg, frameBg, top, left);
+    Piece(out, f.topLeft + Repeat(f.horizontal, inner) + f.topRight, frameFg, frameBg, top, left);
   } else {
     const std::string shown = " " + title + " ";
     const int64_t rest = inner - static_cast<int64_t>(shown.size());
     const int64_t n = rest / 2 - 1;
-    Piece(s, f.topLeft + Repeat(f.horizontal, n) + f.titleLeft, frameFg, frameBg, top, left);
-    Display(s, shown, titleFg, titleBg);
-    Display(s, f.titleRight + Repeat(f.horizontal, n + rest % 2) + f.topRight, frameFg, frameBg);
+    Piece(out, f.topLeft + Repeat(f.horizontal, n) + f.titleLeft, frameFg, frameBg, top, left);
+    Display(out, shown, titleFg, titleBg);
+    Display(out, f.titleRight + Repeat(f.horizontal, n + rest % 2) + f.topRight, frameFg, frameBg);
   }
 
   const std::string vertical(1, f.vertical);
   const std::string fill = Repeat(static_cast<char>(fillChar & 0xFF), inner);
   for (int row = top + 1; row <= bottom - 1; ++row) {
-    Piece(s, vertical, frameFg, frameBg, row, left);
-    if (filling) Display(s, fill, fillFg, fillBg);
-    Piece(s, vertical, frameFg, frameBg, row, right);
-    if (shadowed) ShadowSegment(s, row, right + 1, right + 2, shadow);
+    Piece(out, vertical, frameFg, frameBg, row, left);
+    if (filling) Display(out, fill, fillFg, fillBg);
+    Piece(out, vertical, frameFg, frameBg, row, right);
+    if (shadowed) ShadowSegment(out, row, right + 1, right + 2, shadow);
   }
 
-  Piece(s, f.bottomLeft + Repeat(f.horizontal, inner) + f.bottomRight, frameFg, frameBg, bottom,
+  Piece(out, f.bottomLeft + Repeat(f.horizontal, inner) + f.bottomRight, frameFg, frameBg, bottom,
         left);
   if (shadowed) {
-    ShadowSegment(s, bottom, right + 1, right + 2, shadow);
-    ShadowSegment(s, bottom + 1, left + 2, right + 2, shadow);
+    ShadowSegment(out, bottom, right + 1, right + 2, shadow);
+    ShadowSegment(out, bottom + 1, left + 2, right + 2, shadow);
   }
 
-  if (filling) s.platform.console.Screen().SetColor(fillFg, fillBg);
+  if (filling) out.console.Screen().SetColor(fillFg, fillBg);
 }
 
 }  // namespace rb

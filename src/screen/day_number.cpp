@@ -1,7 +1,7 @@
 // DayNumber: the day count behind the weekly Monday reset.
 #include "screen/day_number.h"
 
-#include "door/errors.h"
+#include "base/errors.h"
 
 namespace rb {
 

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "door/input.h"
-#include "door/numbers.h"
-#include "door/state.h"
-#include "door/status_line.h"
+#include "base/numbers.h"
 
 namespace rb {
 namespace {
@@ -88,9 +85,9 @@ void EraseFirst(std::string& s, char c) {
 // the previous span's opening marker, which now lies inside the colour
 // sequences inserted for that span, so markers inside a span's text open
 // spans of their own.
-void ProcessSpans(const Session& s, std::string& coloured, std::string& plain, int16_t fg,
+void ProcessSpans(const OutputPort& out, std::string& coloured, std::string& plain, int16_t fg,
                   int16_t bg, bool blink) {
-  const std::string esc = s.display.EscChar;
+  const std::string esc = out.display.EscChar;
   size_t from = 0;
   for (;;) {
     size_t open = std::string::npos;
@@ -125,10 +122,10 @@ void ProcessSpans(const Session& s, std::string& coloured, std::string& plain, i
     EraseFirst(plain, marker);
     std::string rebuilt = coloured.substr(0, prefixStart);
     rebuilt += esc + "[0m";
-    rebuilt += ColorSequence(s, colour, bg, spanBlink);
+    rebuilt += ColorSequence(out, colour, bg, spanBlink);
     rebuilt += coloured.substr(open + 1, close - open - 1);
     rebuilt += esc + "[0m";
-    rebuilt += ColorSequence(s, fg, bg, blink);
+    rebuilt += ColorSequence(out, fg, bg, blink);
     rebuilt += coloured.substr(close + 1);
     coloured = std::move(rebuilt);
     from = open + 1;
@@ -137,20 +134,20 @@ void ProcessSpans(const Session& s, std::string& coloured, std::string& plain, i
 
 }  // namespace
 
-void AnsiColor(const Session& s, int16_t fg, int16_t bg, std::string& fgPiece,
+void AnsiColor(const OutputPort& out, int16_t fg, int16_t bg, std::string& fgPiece,
                std::string& bgPiece) {
-  if (s.caller.ColorGraphics == 0) {
-    fgPiece = s.display.EscChar + "[1;37;";
+  if (out.caller.ColorGraphics == 0) {
+    fgPiece = out.display.EscChar + "[1;37;";
     bgPiece = "40m";
     return;
   }
-  fgPiece = s.display.EscChar + ForegroundPiece(fg);
+  fgPiece = out.display.EscChar + ForegroundPiece(fg);
   bgPiece = BackgroundPiece(bg);
 }
 
-std::string ColorSequence(const Session& s, int16_t fg, int16_t bg, bool blink) {
+std::string ColorSequence(const OutputPort& out, int16_t fg, int16_t bg, bool blink) {
   std::string f, b;
-  AnsiColor(s, fg, bg, f, b);
+  AnsiColor(out, fg, bg, f, b);
   std::string seq = f + b;
   if (!blink) return seq;
   if (fg > 7) {
@@ -162,37 +159,37 @@ std::string ColorSequence(const Session& s, int16_t fg, int16_t bg, bool blink) 
   return seq;
 }
 
-void SendToCaller(Session& s, const std::string& bytes) {
-  if (s.caller.LocalOnly == 1) return;
-  s.platform.com.ComSend(bytes);
-  if (s.platform.com.TakeCarrierEvent()) CarrierLost(s);
-  CheckOutputWait(s);
+void SendToCaller(OutputPort& out, const std::string& bytes) {
+  if (out.caller.LocalOnly == 1) return;
+  out.com.ComSend(bytes);
+  if (out.com.TakeCarrierEvent()) out.events.CarrierLost();
+  out.events.OutputSent();
 }
 
 // The local screen follows the caller's whether or not the sysop's display
 // is on: turning it off only stops the drawing on the sysop's terminal.
-void WriteLocal(Session& s, const std::string& bytes) { s.platform.console.Write(bytes); }
+void WriteLocal(OutputPort& out, const std::string& bytes) { out.console.Write(bytes); }
 
-void Display(Session& s, const std::string& text, int16_t fg, int16_t bg, int16_t blink,
+void Display(OutputPort& out, const std::string& text, int16_t fg, int16_t bg, int16_t blink,
              int16_t bell, int16_t row, int16_t col, int16_t newLine, int16_t centre,
              int16_t caseMode, int16_t markup) {
   std::string copy = text;
-  Display(s, copy, fg, bg, blink, bell, row, col, newLine, centre, caseMode, markup);
+  Display(out, copy, fg, bg, blink, bell, row, col, newLine, centre, caseMode, markup);
 }
 
-void Display(Session& s, std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t bell,
+void Display(OutputPort& out, std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t bell,
              int16_t row, int16_t col, int16_t newLine, int16_t centre, int16_t caseMode,
              int16_t markup) {
-  DisplayState& d = s.display;
+  DisplayState& d = out.display;
   if (caseMode == 1) text = UpperCase(text);
   if (caseMode == -1) text = LowerCase(text);
   if (row != 0) d.CursorRow = row;
   if (col != 0) d.CursorCol = col;
 
-  std::string coloured = ColorSequence(s, fg, bg, blink != 0) + text;
+  std::string coloured = ColorSequence(out, fg, bg, blink != 0) + text;
   std::string plain = text;
   if (markup != 0 && plain.find_first_of("*%") != std::string::npos) DeletePrefixGroups(plain);
-  if (markup != 0 && d.LiteralOutput == 0) ProcessSpans(s, coloured, plain, fg, bg, blink != 0);
+  if (markup != 0 && d.LiteralOutput == 0) ProcessSpans(out, coloured, plain, fg, bg, blink != 0);
 
   d.CursorRow = std::clamp<int16_t>(d.CursorRow, 1, kLastRow);
   d.CursorCol = std::clamp<int16_t>(d.CursorCol, 1, kLastCol);
@@ -201,71 +198,71 @@ void Display(Session& s, std::string& text, int16_t fg, int16_t bg, int16_t blin
     d.CursorCol = static_cast<int16_t>(diff > 1 ? diff / 2 : 1);
   }
 
-  std::string out;
-  if (s.caller.AnsiTerminal != 0) {
-    out = d.EscChar + "[" + std::to_string(d.CursorRow) + ";" + std::to_string(d.CursorCol) + "f";
-    out += s.caller.ColorGraphics != 0 ? coloured : plain;
-    out += d.EscChar + "[0m";
+  std::string sent;
+  if (out.caller.AnsiTerminal != 0) {
+    sent = d.EscChar + "[" + std::to_string(d.CursorRow) + ";" + std::to_string(d.CursorCol) + "f";
+    sent += out.caller.ColorGraphics != 0 ? coloured : plain;
+    sent += d.EscChar + "[0m";
   } else {
-    out = plain;
+    sent = plain;
   }
-  TextScreen& scr = s.platform.console.Screen();
+  TextScreen& scr = out.console.Screen();
   scr.SetCursor(d.CursorRow, d.CursorCol);
   // The console driver's colour is the one the reset at the end of the
   // last output string left, not the 15 on 0 set below for direct screen
   // output: a blinking dark colour ("[5;37;40m") builds on it and would
-  // otherwise come out bright.
-  if (s.caller.AnsiTerminal != 0) scr.SetColor(7, 0);
-  WriteLocal(s, out);
-  if (s.caller.LocalOnly != 1) SendToCaller(s, bell != 0 ? out + "\a" : out);
+  // otherwise come sent bright.
+  if (out.caller.AnsiTerminal != 0) scr.SetColor(7, 0);
+  WriteLocal(out, sent);
+  if (out.caller.LocalOnly != 1) SendToCaller(out, bell != 0 ? sent + "\a" : sent);
 
   d.CursorCol = static_cast<int16_t>(
       std::min<size_t>(kLastCol, static_cast<size_t>(d.CursorCol) + plain.size()));
-  if (newLine != 0) NewLines(s, 1);
+  if (newLine != 0) NewLines(out, 1);
   scr.SetColor(15, 0);
   d.LiteralOutput = 0;
 }
 
-void ClrScr(Session& s) {
+void ClrScr(OutputPort& out) {
   int16_t zero = 0;
-  ClrScr(s, zero);
+  ClrScr(out, zero);
 }
 
-void ClrScr(Session& s, int16_t& colour) {
-  s.display.CursorRow = 1;
-  s.display.CursorCol = 1;
+void ClrScr(OutputPort& out, int16_t& colour) {
+  out.display.CursorRow = 1;
+  out.display.CursorCol = 1;
   if (colour >= 32) colour = 0;
   else if (colour >= 24) colour = static_cast<int16_t>(colour - 24);
   else if (colour >= 16) colour = static_cast<int16_t>(colour - 16);
   else if (colour >= 8) colour = static_cast<int16_t>(colour - 8);
 
   std::string f, b;
-  AnsiColor(s, 15, colour, f, b);
-  const std::string clear = f + b + s.display.EscChar + "[2J";
-  if (s.caller.LocalOnly != 1) SendToCaller(s, s.caller.AnsiTerminal != 0 ? clear : "\f");
-  TextScreen& scr = s.platform.console.Screen();
+  AnsiColor(out, 15, colour, f, b);
+  const std::string clear = f + b + out.display.EscChar + "[2J";
+  if (out.caller.LocalOnly != 1) SendToCaller(out, out.caller.AnsiTerminal != 0 ? clear : "\f");
+  TextScreen& scr = out.console.Screen();
   scr.SetCursor(1, 1);
-  if (s.caller.AnsiTerminal != 0) {
-    s.platform.console.Write(clear + "\r\n");
+  if (out.caller.AnsiTerminal != 0) {
+    out.console.Write(clear + "\r\n");
   } else {
     scr.SetColor(15, colour & 7);
     scr.ClearWindow();
   }
-  if (s.caller.LocalDisplay != 0) StatusLine(s);
+  if (out.caller.LocalDisplay != 0) out.events.ScreenCleared();
 }
 
-void NewLines(Session& s, int16_t count) {
+void NewLines(OutputPort& out, int16_t count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
-    if (s.caller.LocalOnly != 1) SendToCaller(s, "\r\n");
-    WriteLocal(s, "\r\n");
-    ++s.display.CursorRow;
-    if (s.display.CursorRow > kLastRow) {
-      s.display.CursorRow = kLastRow;
-      if (s.caller.LocalOnly != 1) SendToCaller(s, "\r\n");
+    if (out.caller.LocalOnly != 1) SendToCaller(out, "\r\n");
+    WriteLocal(out, "\r\n");
+    ++out.display.CursorRow;
+    if (out.display.CursorRow > kLastRow) {
+      out.display.CursorRow = kLastRow;
+      if (out.caller.LocalOnly != 1) SendToCaller(out, "\r\n");
     }
   }
-  s.display.CursorCol = 1;
+  out.display.CursorCol = 1;
 }
 
 }  // namespace rb

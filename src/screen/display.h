@@ -6,36 +6,37 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/output.h"
+
 namespace rb {
 
-struct Session;
 
 // With caseMode 1 / -1 the caller's variable receives the converted text.
-void Display(Session& s, std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
+void Display(OutputPort& out, std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
              int16_t bell = 0, int16_t row = 0, int16_t col = 0, int16_t newLine = 0,
              int16_t centre = 0, int16_t caseMode = 0, int16_t markup = 0);
-void Display(Session& s, const std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
+void Display(OutputPort& out, const std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
              int16_t bell = 0, int16_t row = 0, int16_t col = 0, int16_t newLine = 0,
              int16_t centre = 0, int16_t caseMode = 0, int16_t markup = 0);
 
 // Normalises `colour` in the caller's variable (8-15 -8, 16-23 -16,
 // 24-31 -24, 32 and above 0).
-void ClrScr(Session& s, int16_t& colour);
-void ClrScr(Session& s);
+void ClrScr(OutputPort& out, int16_t& colour);
+void ClrScr(OutputPort& out);
 
-void NewLines(Session& s, int16_t count);
+void NewLines(OutputPort& out, int16_t count);
 
-void AnsiColor(const Session& s, int16_t fg, int16_t bg, std::string& fgPiece, std::string& bgPiece);
+void AnsiColor(const OutputPort& out, int16_t fg, int16_t bg, std::string& fgPiece, std::string& bgPiece);
 
 // The two pieces joined, with the blink rule applied (doubled when fg > 7).
-std::string ColorSequence(const Session& s, int16_t fg, int16_t bg, bool blink);
+std::string ColorSequence(const OutputPort& out, int16_t fg, int16_t bg, bool blink);
 
 // The output side shared by the screen routines: bytes to the caller's line
-// unless LocalOnly (the carrier-lost event runs CarrierLost right after),
+// unless LocalOnly (a carrier-lost event is reported to out.events),
 // and bytes to the local console device, always: with the sysop's display
 // off (LocalDisplay 0) the local screen still follows the caller's, only
 // the sysop's terminal is not drawn on.
-void SendToCaller(Session& s, const std::string& bytes);
-void WriteLocal(Session& s, const std::string& bytes);
+void SendToCaller(OutputPort& out, const std::string& bytes);
+void WriteLocal(OutputPort& out, const std::string& bytes);
 
 }  // namespace rb

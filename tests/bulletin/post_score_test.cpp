@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "bulletin/test_session.h"
-#include "door/errors.h"
+#include "base/errors.h"
 
 namespace rb {
 namespace {

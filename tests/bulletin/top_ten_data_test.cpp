@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "door/errors.h"
+#include "base/errors.h"
 
 namespace rb {
 namespace {

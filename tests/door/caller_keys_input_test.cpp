@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "door/input.h"
 #include "door/state.h"
 #include "door/status_line.h"

@@ -2,7 +2,7 @@
 // record is filled (blanks around it trimmed, control bytes shown as "?"),
 // compared without regard to letter case, and given back to the BBS in the
 // drop file exactly as the BBS wrote it.
-#include "door/caller_names.h"
+#include "base/caller_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "door/exit_door.h"
 #include "door/init_door.h"
 #include "door/state.h"

@@ -1,7 +1,7 @@
 // Caller input and its watchdogs, on a fake clock with scripted keys.
 #include <gtest/gtest.h>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "door/input.h"
 #include "door/state.h"
 #include "support/test_session.h"

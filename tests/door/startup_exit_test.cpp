@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "door/exit_door.h"
 #include "door/init_door.h"
 #include "door/show_file.h"
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "door/state.h"
 #include "support/in_temp_folder.h"
 #include "support/test_session.h"

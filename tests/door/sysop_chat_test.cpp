@@ -29,10 +29,10 @@ void SetUpCaller(Session& s, int16_t startMinute) {
 
 // The game's screen before the sysop breaks in.
 void DrawGameScreen(Session& s) {
-  ClrScr(s);
-  Display(s, "{Rattlebones{", 6, 0, 0, 0, 1, 1, 0, 1, 0, 1);
-  Display(s, "Account: 120", 11, 1, 0, 0, 5, 10);
-  Display(s, "Your bet? ", 14, 0, 0, 0, 10, 5);
+  ClrScr(s.out);
+  Display(s.out, "{Rattlebones{", 6, 0, 0, 0, 1, 1, 0, 1, 0, 1);
+  Display(s.out, "Account: 120", 11, 1, 0, 0, 5, 10);
+  Display(s.out, "Your bet? ", 14, 0, 0, 0, 10, 5);
 }
 
 bool RowsEqual(const TextScreen& a, const TextScreen& b, int from, int to) {

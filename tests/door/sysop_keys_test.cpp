@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "door/input.h"
 #include "door/state.h"
 #include "door/status_line.h"
@@ -179,7 +179,7 @@ TEST_F(SysopKeyPress, AltXOnOtherDropFilesOnlyRedraws) {
 TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
   PicturePresenter terminal;
   ts.console.SetPresenter(&terminal);
-  Display(s, "On the caller's screen", 7, 0, 0, 0, 3, 1);
+  Display(s.out, "On the caller's screen", 7, 0, 0, 0, 3, 1);
   Key(kF9);
   EXPECT_EQ(s.caller.LocalDisplay, 0);
   ts.console.Present();
@@ -193,7 +193,7 @@ TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
   Key(kRight);
   Key(kHome);
   Key(kF3);
-  Display(s, "Followed, not drawn", 7, 0, 0, 0, 5, 1);
+  Display(s.out, "Followed, not drawn", 7, 0, 0, 0, 5, 1);
   EXPECT_EQ(s.input.SysopTimeAdjust, -5);
   EXPECT_EQ(s.input.TimeLeft, 62);
   EXPECT_EQ(s.caller.SecurityLevel, 101);

@@ -7,7 +7,7 @@
 #include "door/state.h"
 #include "door/sysop_console.h"
 #include "screen/display.h"
-#include "screen/helpers.h"
+#include "screen/scr_save.h"
 #include "support/test_session.h"
 
 namespace rb {
@@ -39,19 +39,19 @@ struct SysopRepaint : ::testing::Test {
 };
 
 TEST_F(SysopRepaint, ReproducesTheSavedScreen) {
-  ClrScr(s);
-  Display(s, "{Rattlebones{", 6, 0, 0, 0, 1, 1, 0, 1, 0, 1);
-  Display(s, "Blinking", 12, 0, 1, 0, 4, 70);
-  Display(s, "dim blink", 3, 4, 1, 0, 5, 1);
-  Display(s, "50% @off@ *{x{", 7, 0, 0, 0, 7, 1);
-  Display(s, "\xc9\xcd\xcd\xbb", 14, 1, 0, 0, 12, 77);
-  Display(s, std::string(80, '='), 9, 1, 0, 0, 23, 1);
+  ClrScr(s.out);
+  Display(s.out, "{Rattlebones{", 6, 0, 0, 0, 1, 1, 0, 1, 0, 1);
+  Display(s.out, "Blinking", 12, 0, 1, 0, 4, 70);
+  Display(s.out, "dim blink", 3, 4, 1, 0, 5, 1);
+  Display(s.out, "50% @off@ *{x{", 7, 0, 0, 0, 7, 1);
+  Display(s.out, "\xc9\xcd\xcd\xbb", 14, 1, 0, 0, 12, 77);
+  Display(s.out, std::string(80, '='), 9, 1, 0, 0, 23, 1);
   SavedScreen saved;
-  ScrSave(s, saved);
+  ScrSave(s.platform.console.Screen(), saved);
   const TextScreen before = ts.console.Screen();
 
-  ClrScr(s);
-  Display(s, "something else entirely", 13, 2, 0, 0, 4, 1);
+  ClrScr(s.out);
+  Display(s.out, "something else entirely", 13, 2, 0, 0, 4, 1);
   ts.TakeSent();
   RepaintScreen(s, saved);
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <ostream>
 
-#include "door/errors.h"
-#include "door/state.h"
+#include "base/errors.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard.h"
 #include "pcboard_fixture.h"
 
@@ -113,7 +113,7 @@ TEST_P(PcBoardSecurityLevelOutOfByte, FailsBeforeAnyFileIsWritten) {
   bool pcboardSys = std::string(k.dropFile) == "PCBOARD.SYS";
   pcboardSys ? ReadPcBoardSys(s) : ReadUsersSys(s);
   s.caller.SecurityLevel = k.level;
-  s.input.TimeLeft = 10;
+  s.times.TimeLeft = 10;
   try {
     pcboardSys ? WritePcBoardSys(s) : WriteUsersSys(s);
     ADD_FAILURE() << "the writer went on";

@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "door/errors.h"
-#include "door/state.h"
+#include "base/errors.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/pcboard_fields.h"
-#include "dropfile/pcboard_held.h"
+#include "base/pcboard_held.h"
 #include "dropfile/pcboard_records.h"
 #include "pcboard_fixture.h"
 

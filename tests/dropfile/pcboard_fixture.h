@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/state.h"
-#include "support/clock_waiter.h"
+#include "dropfile/drop_file_job.h"
+#include "platform/clock.h"
 #include "support/in_temp_folder.h"
 
 namespace rb::pcbtest {
@@ -132,10 +132,7 @@ inline std::string PcBoardDat(const std::string& userFile, size_t lines = 119) {
 
 class PcBoardFilesTest : public ::testing::Test {
  protected:
-  PcBoardFilesTest()
-      : clock_(LocalTime{2024, 3, 15, 14, 7, 0, 0}),
-        waiter_(clock_),
-        s(Platform{clock_, console_, keyboard_, com_, speaker_, waiter_, shell_}) {}
+  PcBoardFilesTest() : clock_(LocalTime{2024, 3, 15, 14, 7, 0, 0}), s{caller_, held_, clock_} {}
 
   void SetUp() override {
     // A developer's own PCBDAT must not steer the tests.
@@ -161,13 +158,9 @@ class PcBoardFilesTest : public ::testing::Test {
   }
 
   FakeClock clock_;
-  LocalConsole console_;
-  ScriptedKeyboard keyboard_;
-  FakeComLine com_;
-  SilentSpeaker speaker_;
-  ClockWaiter waiter_;
-  NoShell shell_;
-  Session s;
+  CallerRecord caller_;
+  DropFileHeld held_;
+  DropFileJob s;
 
  private:
   std::optional<InTempFolder> folder_;

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "door/state.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard.h"
 #include "pcboard_fixture.h"
 
@@ -24,7 +24,7 @@ struct HostCase {
   In file;       // where this host's bytes go
   size_t offset;
   std::string bytes;
-  std::string (*read)(const Session&);  // what the door made of them
+  std::string (*read)(const DropFileJob&);  // what the door made of them
   std::string want;
   // The field's bytes after the write-back when the door rewrites it;
   // empty: the host's bytes come back.
@@ -38,21 +38,21 @@ std::string Nuls(std::string s, size_t n) {
   return s;
 }
 
-std::string UserName(const Session& s) { return s.caller.UserName; }
-std::string FirstName(const Session& s) { return s.caller.FirstName; }
-std::string ConnectSpeed(const Session& s) { return s.caller.ConnectSpeed; }
-std::string PortSpeed(const Session& s) { return s.caller.PortSpeed; }
-std::string SysopNext(const Session& s) { return s.caller.SysopNextFlag; }
-std::string Text80(const Session& s) { return s.held.pcboard.sysText80; }
-std::string Printer(const Session& s) { return std::to_string(s.caller.PrinterOn); }
-std::string Alarm(const Session& s) { return std::to_string(s.caller.CallerAlarm); }
-std::string Graphics(const Session& s) { return std::to_string(s.caller.ColorGraphics); }
-std::string ComPort(const Session& s) { return std::to_string(s.caller.ComPort); }
-std::string City(const Session& s) { return s.held.pcboard.city; }
-std::string DataPhone(const Session& s) { return s.held.pcboard.dataPhone; }
-std::string Comment(const Session& s) { return s.held.pcboard.comment; }
-std::string Protocol(const Session& s) { return s.held.pcboard.protocol; }
-std::string LastCall(const Session& s) { return s.caller.LastCallDate; }
+std::string UserName(const DropFileJob& s) { return s.caller.UserName; }
+std::string FirstName(const DropFileJob& s) { return s.caller.FirstName; }
+std::string ConnectSpeed(const DropFileJob& s) { return s.caller.ConnectSpeed; }
+std::string PortSpeed(const DropFileJob& s) { return s.caller.PortSpeed; }
+std::string SysopNext(const DropFileJob& s) { return s.caller.SysopNextFlag; }
+std::string Text80(const DropFileJob& s) { return s.held.pcboard.sysText80; }
+std::string Printer(const DropFileJob& s) { return std::to_string(s.caller.PrinterOn); }
+std::string Alarm(const DropFileJob& s) { return std::to_string(s.caller.CallerAlarm); }
+std::string Graphics(const DropFileJob& s) { return std::to_string(s.caller.ColorGraphics); }
+std::string ComPort(const DropFileJob& s) { return std::to_string(s.caller.ComPort); }
+std::string City(const DropFileJob& s) { return s.held.pcboard.city; }
+std::string DataPhone(const DropFileJob& s) { return s.held.pcboard.dataPhone; }
+std::string Comment(const DropFileJob& s) { return s.held.pcboard.comment; }
+std::string Protocol(const DropFileJob& s) { return s.held.pcboard.protocol; }
+std::string LastCall(const DropFileJob& s) { return s.caller.LastCallDate; }
 
 const HostCase kHostCases[] = {
     // PCBOARD.SYS read for DropFileType 1.
@@ -117,7 +117,7 @@ TEST_P(PcBoardHostBytes, ReadLenientlyAndWrittenBackAsTheHostWroteThem) {
 
   // A call that changes nothing but the time.
   s.caller.MinutesOnline = 20;
-  s.input.TimeLeft = 30;
+  s.times.TimeLeft = 30;
   k.type == 1 ? WritePcBoardSys(s) : WriteUsersSys(s);
 
   ByteRecord wantSys = sys;

@@ -6,8 +6,8 @@
 
 #include <ostream>
 
-#include "door/errors.h"
-#include "door/state.h"
+#include "base/errors.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard.h"
 #include "pcboard_fixture.h"
 
@@ -111,7 +111,7 @@ TEST_P(PcBoardSysRoundTrip, ReadsFieldsAndWritesBackOnlyTheDoorsBytes) {
   s.caller.Uploads = 5;
   s.caller.Downloads = 70000;  // beyond the field: its low 16 bits go back
   s.caller.MinutesOnline = 27;
-  s.input.TimeLeft = 33;
+  s.times.TimeLeft = 33;
   if (k.newSysopNext) s.caller.SysopNextFlag = k.newSysopNext;
   // Another node updates user 3 while this caller plays.
   std::string userFileNow = userFile;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "door/errors.h"
-#include "door/state.h"
+#include "base/errors.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard.h"
 #include "pcboard_fixture.h"
 
@@ -109,8 +109,8 @@ TEST_P(UsersSysRoundTrip, ReadsTheLayoutAndWritesBackOnlyTheDoorsBytes) {
   s.caller.Uploads = 13;
   s.caller.Downloads = 346;
   s.caller.MinutesOnline = 27;
-  s.input.TimeLeft = 20;
-  s.input.SysopTimeAdjust = k.sysopTimeAdjust;
+  s.times.TimeLeft = 20;
+  s.times.SysopTimeAdjust = k.sysopTimeAdjust;
 
   WriteUsersSys(s);
 
@@ -150,26 +150,26 @@ TEST_P(UsersSysRoundTrip, ReadsTheLayoutAndWritesBackOnlyTheDoorsBytes) {
 INSTANTIATE_TEST_SUITE_P(Cases, UsersSysRoundTrip, ::testing::ValuesIn(kUsersCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A PCBOARD.SYS too short to read is reported and ends the read at once:
+// the reader neither draws nor waits (what the sysop sees:
+// door/drop_file_report_test.cpp).
+struct HeardReport : DropFileReport {
+  void PcBoardSysNotReady() override { ++notReady; }
+  int notReady = 0;
+};
+
 using UsersSysRead = PcBoardFilesTest;
 
-TEST_F(UsersSysRead, ShortPcBoardSysTellsTheSysopAndEnds) {
+TEST_F(UsersSysRead, ShortPcBoardSysIsReportedAndEndsTheRun) {
   WriteBoard(RemotePcBoardSys().bytes.substr(0, 100));
   WriteFile("USERS.SYS", UsersSysImage(1000, 258).bytes);
+  HeardReport heard;
+  s.report = &heard;
   s.caller.DropFilePath = "USERS.SYS";
   EXPECT_THROW(ReadUsersSys(s), DoorExit);
-  std::string row1;
-  for (int col = 1; col <= 25; ++col) row1 += static_cast<char>(console_.Screen().At(1, col).ch);
-  EXPECT_EQ(row1, "Error reading PCBOARD.SYS");
-  EXPECT_EQ(clock_.SleptMs(), 4000);
+  EXPECT_EQ(heard.notReady, 1);
+  EXPECT_EQ(clock_.SleptMs(), 0);
   EXPECT_EQ(s.caller.UserName, "");
-}
-
-TEST_F(UsersSysRead, AKeyCutsTheErrorPauseShort) {
-  WriteBoard(RemotePcBoardSys().bytes.substr(0, 100));
-  keyboard_.Push(" ");
-  s.caller.DropFilePath = "USERS.SYS";
-  EXPECT_THROW(ReadUsersSys(s), DoorExit);
-  EXPECT_LT(clock_.SleptMs(), 4000);
 }
 
 }  // namespace

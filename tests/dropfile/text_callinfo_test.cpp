@@ -25,7 +25,7 @@ TEST_P(CallInfoSpeed, CodeReadsAsSpeedAndGoesBackAsTheSameCode) {
   ParseCallInfo(WithLines(CallInfo36(), {{2, GetParam().code}}), TestNow(), c, h);
   EXPECT_EQ(c.ConnectSpeed, GetParam().speed);
   EXPECT_EQ(c.LocalOnly, std::string(GetParam().speed) == "LOCAL" ? 1 : 0);
-  InputState input;
+  DropFileTimes input;
   auto out = SplitCrlf(FormatCallInfo(c, input, h));
   ASSERT_EQ(out.size(), 36u);
   EXPECT_EQ(out[1], GetParam().code);
@@ -47,7 +47,7 @@ TEST(CallInfoTest, ThirtyLineFileKeepsNodeOneAndIsWrittenBackWithThirtySix) {
   EXPECT_EQ(c.NodeNumber, 1);
   EXPECT_EQ(c.PortSpeed, "");
   EXPECT_EQ(c.ErrorCorrecting, 0);
-  InputState input;
+  DropFileTimes input;
   input.TimeLeft = 53;
   auto out = SplitCrlf(FormatCallInfo(c, input, h));
   auto want = in;
@@ -73,7 +73,7 @@ TEST(CallInfoTest, LocalLine28MakesALocalRunWhateverTheSpeedCode) {
   EXPECT_EQ(c.ConnectSpeed, "LOCAL");
   EXPECT_EQ(c.LocalOnly, 1);
   EXPECT_EQ(c.ComPort, 2);
-  InputState input;
+  DropFileTimes input;
   EXPECT_EQ(SplitCrlf(FormatCallInfo(c, input, h)).at(1), "5");
 }
 

@@ -1,6 +1,6 @@
 // DOOR.SYS: the local port, how many lines go back, the date, the logon
 // clock, and numbers that do not fit their field.
-#include "door/errors.h"
+#include "base/errors.h"
 #include "dropfile/door_sys.h"
 #include "text_fixture.h"
 
@@ -26,7 +26,7 @@ std::vector<std::string> Written(const std::vector<std::string>& in, CallerRecor
   DropFileHeld h;
   ParseDoorSys(in, TestNow(), c, h);
   CompleteLikeStartup(c);
-  InputState input;
+  DropFileTimes input;
   input.TimeLeft = timeLeft;
   return SplitCrlf(FormatDoorSys(c, input, h));
 }
@@ -83,7 +83,7 @@ TEST(DoorSysTest, FullFileWritesTheCallersOwnLinesFromTheRecord) {
   c.LogonTime = "10:00";
   c.SecurityLevel = 21;  // the sysop raised it
   c.LocalDisplay = 0;    // and switched the local screen off
-  InputState input;
+  DropFileTimes input;
   input.TimeLeft = 53;
   auto out = SplitCrlf(FormatDoorSys(c, input, h));
   ASSERT_EQ(out.size(), 52u);
@@ -146,7 +146,7 @@ TEST(DoorSysTest, LenientValuesAndNumbersBeyondTheirFieldAreClamped) {
   EXPECT_EQ(c.Uploads, 0);
   EXPECT_EQ(c.ColorGraphics, -1);
   EXPECT_EQ(c.ErrorCorrecting, 0);  // only "Y" says yes
-  InputState input;
+  DropFileTimes input;
   auto out = SplitCrlf(FormatDoorSys(c, input, h));
   EXPECT_EQ(out.at(2), "8");   // held data bits, as the number read
   EXPECT_EQ(out.at(19), "RIP");

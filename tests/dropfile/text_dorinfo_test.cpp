@@ -47,7 +47,7 @@ TEST(DorInfoTest, LocalPortWinsOverTheSpeedAndIsWrittenAsCom0) {
   EXPECT_EQ(c.ConnectSpeed, "LOCAL");
   EXPECT_EQ(c.PortSpeed, "LOCAL");
   CompleteLikeStartup(c);
-  InputState input;
+  DropFileTimes input;
   auto out = SplitCrlf(FormatDorInfo(c, input, h));
   EXPECT_EQ(out.at(3), "COM0");
 }
@@ -60,7 +60,7 @@ TEST(DorInfoTest, TwelveLinesGoBackAsTwelveWithSignedNumbers) {
   EXPECT_EQ(c.ColorGraphics, -1);
   EXPECT_EQ(c.UserName, "ANN BELL");
   c.SecurityLevel = -5;
-  InputState input;
+  DropFileTimes input;
   input.TimeLeft = 0;
   auto out = SplitCrlf(FormatDorInfo(c, input, h));
   ASSERT_EQ(out.size(), 12u);

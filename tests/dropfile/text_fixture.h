@@ -1,6 +1,6 @@
-// Shared by the text drop-file tests: a session on fakes, run inside a
-// fresh temporary folder (the drop file is a relative name there), and
-// small helpers to build files line by line.
+// Shared by the text drop-file tests: a drop-file job on a fake clock,
+// run inside a fresh temporary folder (the drop file is a relative name
+// there), and small helpers to build files line by line.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "door/state.h"
-#include "support/clock_waiter.h"
+#include "dropfile/drop_file_job.h"
+#include "platform/clock.h"
 #include "support/in_temp_folder.h"
 
 namespace rb::droptext {
@@ -64,10 +64,7 @@ inline void ExpectSameLines(const std::vector<std::string>& want, const std::vec
 
 class TextDropFileTest : public ::testing::Test {
  protected:
-  TextDropFileTest()
-      : clock_(TestNow()),
-        waiter_(clock_),
-        s(Platform{clock_, console_, keyboard_, com_, speaker_, waiter_, shell_}) {}
+  TextDropFileTest() : clock_(TestNow()), s{caller_, held_, clock_} {}
 
   void SetUp() override { folder_.emplace(); }
   void TearDown() override { folder_.reset(); }
@@ -79,13 +76,9 @@ class TextDropFileTest : public ::testing::Test {
   bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
   FakeClock clock_;
-  LocalConsole console_;
-  NoKeyboard keyboard_;
-  FakeComLine com_;
-  SilentSpeaker speaker_;
-  ClockWaiter waiter_;
-  NoShell shell_;
-  Session s;
+  CallerRecord caller_;
+  DropFileHeld held_;
+  DropFileJob s;
 
  private:
   std::optional<InTempFolder> folder_;

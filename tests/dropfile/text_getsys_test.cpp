@@ -1,7 +1,7 @@
 // Choosing the reader and writer, the failures a reader ends the run with,
 // the line-end convention kept on writing, and the local-port rule shared
 // by DOOR.SYS, CALLINFO.BBS and DORINFOx.DEF.
-#include "door/errors.h"
+#include "base/errors.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
@@ -163,7 +163,7 @@ TEST_P(TextLineEnds, WriterKeepsTheConventionOfTheFileRead) {
   ReadDropFile(s, 3);
   EXPECT_EQ(s.caller.UserName, "ANN BELL");
   EXPECT_EQ(s.caller.EntryTimeLeft, 30);
-  s.input.TimeLeft = 53;
+  s.times.TimeLeft = 53;
   ASSERT_TRUE(PutSys(s));
   std::string out = ReadFile("door.sys");
   auto lines = SplitCrlf(out, GetParam().written);

@@ -1,6 +1,6 @@
 // GTUSER.BBS: the access letter, the words of the one line, the time left
 // across midnight, and a line too short to hold its words.
-#include "door/errors.h"
+#include "base/errors.h"
 #include "dropfile/gtuser.h"
 #include "text_fixture.h"
 

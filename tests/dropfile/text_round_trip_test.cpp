@@ -194,7 +194,7 @@ TEST_P(TextRoundTrip, ReadsTheCallerAndWritesEveryLineBack) {
   t.check(s.caller);
 
   CompleteLikeStartup(s.caller);
-  s.input.TimeLeft = 53;
+  s.times.TimeLeft = 53;
   ASSERT_TRUE(PutSys(s));
   ExpectSameLines(t.expected, SplitCrlf(ReadFile(t.path)));
   if (t.path == "USERINFO.DAT") {

@@ -40,7 +40,7 @@ TEST(SfDoorsTest, LocalRunIsSpeedZeroBothWays) {
   DropFileHeld h;
   ParseSfDoors(WithLines(SfDoors32(), {{5, "0"}}), TestNow(), c, h);
   EXPECT_EQ(c.ConnectSpeed, "LOCAL");
-  InputState input;
+  DropFileTimes input;
   EXPECT_EQ(SplitCrlf(FormatSfDoors(c, input, h)).at(4), "0");
 }
 
@@ -48,7 +48,7 @@ TEST(SfDoorsTest, TimeQuantityOfLine16GoesBackAsRead) {
   CallerRecord c;
   DropFileHeld h;
   ParseSfDoors(WithLines(SfDoors32(), {{16, "15"}}), TestNow(), c, h);
-  InputState input;
+  DropFileTimes input;
   auto once = FormatSfDoors(c, input, h);
   EXPECT_EQ(SplitCrlf(once).at(15), "15");
   // Read and written a second time (the next door on the same call): still.
@@ -61,7 +61,7 @@ TEST(SfDoorsTest, TimeQuantityOfLine16GoesBackAsRead) {
 TEST(SfDoorsTest, ThirtyThirdLineOnlyWhenTheHostWroteOne) {
   CallerRecord c;
   DropFileHeld h;
-  InputState input;
+  DropFileTimes input;
   ParseSfDoors(SfDoors32(), TestNow(), c, h);
   EXPECT_EQ(SplitCrlf(FormatSfDoors(c, input, h)).size(), 32u);
   auto in33 = SfDoors32();
@@ -79,7 +79,7 @@ TEST(SfDoorsTest, AnsiAndErrorCorrectionInAnyCase) {
   EXPECT_EQ(c.AnsiTerminal, -1);
   EXPECT_EQ(c.ColorGraphics, -1);
   EXPECT_EQ(c.ErrorCorrecting, 1);
-  InputState input;
+  DropFileTimes input;
   EXPECT_EQ(SplitCrlf(FormatSfDoors(c, input, h)).at(20), "TRUE");
 }
 

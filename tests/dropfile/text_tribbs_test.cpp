@@ -16,7 +16,7 @@ TEST(TriBbsTest, TrailingBlanksOfTheNameAreKeptBothWays) {
   ParseTriBbs(TriBbs18(), TestNow(), c, h);
   EXPECT_EQ(c.UserName, "Ann Bell   ");
   EXPECT_EQ(c.FirstName, "Ann");
-  InputState input;
+  DropFileTimes input;
   auto out = SplitCrlf(FormatTriBbs(c, input, h));
   EXPECT_EQ(out.at(1), "Ann Bell   ");
   EXPECT_EQ(out.at(4), "N");           // expert mode is the one held line trimmed
@@ -39,7 +39,7 @@ TEST(TriBbsTest, LocalRunIsWrittenAsZeroSpeeds) {
   ParseTriBbs(WithLines(TriBbs18(), {{13, "0 "}, {14, "0"}}), TestNow(), c, h);
   EXPECT_EQ(c.ConnectSpeed, "LOCAL");
   EXPECT_EQ(c.PortSpeed, "LOCAL");
-  InputState input;
+  DropFileTimes input;
   auto out = SplitCrlf(FormatTriBbs(c, input, h));
   EXPECT_EQ(out.at(12), "0");
   EXPECT_EQ(out.at(13), "0");
@@ -68,7 +68,7 @@ TEST(TriBbsTest, ShortFileReadsEmptyLinesAndStillWritesEighteen) {
   ParseTriBbs({"4", "Ann Bell"}, TestNow(), c, h);
   EXPECT_EQ(c.UserName, "Ann Bell");
   EXPECT_EQ(c.ConnectSpeed, "");
-  InputState input;
+  DropFileTimes input;
   EXPECT_EQ(SplitCrlf(FormatTriBbs(c, input, h)).size(), 18u);
 }
 

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/pcboard_fixture.h"
 #include "dropfile/text_fixture.h"
 #include "e2e/harness.h"

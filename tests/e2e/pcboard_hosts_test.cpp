@@ -19,7 +19,7 @@
 #include <ostream>
 #include <string>
 
-#include "door/numbers.h"
+#include "base/numbers.h"
 #include "dropfile/pcboard_fixture.h"
 #include "e2e/harness.h"
 

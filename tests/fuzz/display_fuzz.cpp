@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/state.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 #include "screen/display.h"
+#include "screen/output.h"
+#include "serial/com.h"
 
 namespace {
 
@@ -24,25 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rb::LocalConsole console;
   rb::ScriptedKeyboard keyboard;
   rb::FakeComLine com;
-  rb::SilentSpeaker speaker;
   NoWait waiter;
-  rb::NoShell shell;
-  rb::Session s(rb::Platform{clock, console, keyboard, com, speaker, waiter, shell});
+  rb::CallerRecord caller;
+  rb::DisplayState display;
+  rb::OutputEvents events;
+  rb::OutputPort out{console, com, clock, keyboard, waiter, caller, display, events};
   uint16_t io = 0;
   com.ComOpen(1, io, 0, 0, 0, 3, 1);
   const uint8_t flags = data[0];
-  s.caller.AnsiTerminal = (flags & 1) ? -1 : 0;
-  s.caller.ColorGraphics = (flags & 2) ? -1 : 0;
-  s.caller.LocalDisplay = (flags & 4) ? -1 : 0;
-  s.display.LiteralOutput = (flags & 8) ? 1 : 0;
+  caller.AnsiTerminal = (flags & 1) ? -1 : 0;
+  caller.ColorGraphics = (flags & 2) ? -1 : 0;
+  caller.LocalDisplay = (flags & 4) ? -1 : 0;
+  display.LiteralOutput = (flags & 8) ? 1 : 0;
   const int16_t fg = static_cast<int16_t>(static_cast<int8_t>(data[1]));
   const int16_t row = static_cast<int16_t>(static_cast<int8_t>(data[2]));
   const int16_t col = static_cast<int16_t>(static_cast<int8_t>(data[3]));
   std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
-  rb::Display(s, text, fg, static_cast<int16_t>(flags >> 4), (flags & 16) ? 1 : 0, 0, row, col,
+  rb::Display(out, text, fg, static_cast<int16_t>(flags >> 4), (flags & 16) ? 1 : 0, 0, row, col,
               (flags & 32) ? 1 : 0, (flags & 64) ? 1 : 0, 0, 1);
-  if (s.display.CursorRow < 1 || s.display.CursorRow > 23 || s.display.CursorCol < 1 ||
-      s.display.CursorCol > 80) {
+  if (display.CursorRow < 1 || display.CursorRow > 23 || display.CursorCol < 1 ||
+      display.CursorCol > 80) {
     std::abort();
   }
   return 0;

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "door/errors.h"
-#include "door/state.h"
-#include "dropfile/pcboard_held.h"
+#include "base/errors.h"
+#include "dropfile/drop_file_job.h"
+#include "base/pcboard_held.h"
 #include "dropfile/pcboard_records.h"
 #include "platform/dos_files.h"
 

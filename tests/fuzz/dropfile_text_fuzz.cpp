@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/errors.h"
-#include "door/state.h"
+#include "base/errors.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
@@ -25,7 +25,7 @@ namespace {
 
 using Parse = void (*)(const std::vector<std::string>&, const rb::LocalTime&, rb::CallerRecord&,
                        rb::DropFileHeld&);
-using Format = std::string (*)(const rb::CallerRecord&, const rb::InputState&,
+using Format = std::string (*)(const rb::CallerRecord&, const rb::DropFileTimes&,
                                const rb::DropFileHeld&);
 
 struct FormatEntry {
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (f.format) {
-    rb::InputState in;
+    rb::DropFileTimes in;
     in.TimeLeft = static_cast<int16_t>(c.EntryTimeLeft - 7);
     c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
     std::string out = f.format(c, in, h);

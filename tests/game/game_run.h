@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "game/ratbon.h"
 #include "platform/music.h"
 #include "support/test_session.h"

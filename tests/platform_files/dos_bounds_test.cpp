@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "platform/dos_files.h"
 #include "platform_files/temp_folder.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "platform/dos_files.h"
 #include "platform_files/temp_folder.h"
 #include "support/in_temp_folder.h"

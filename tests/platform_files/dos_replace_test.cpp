@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "door/errors.h"
+#include "base/errors.h"
 #include "platform/dos_files.h"
 #include "platform_files/temp_folder.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "screen/helpers.h"
-#include "support/test_session.h"
+#include "screen/box.h"
+#include "support/test_screen.h"
 
 namespace rb {
 namespace {
@@ -22,15 +22,15 @@ std::string Piece(int row, int col, const std::string& sgr, const std::string& t
 uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(fg | (bg << 4)); }
 
 // Fills rows top..bottom, columns left..right of the local screen.
-void Paint(TestSession& ts, int top, int left, int bottom, int right, Cell c) {
+void Paint(TestScreen& ts, int top, int left, int bottom, int right, Cell c) {
   for (int row = top; row <= bottom; ++row) {
     for (int col = left; col <= right; ++col) ts.console.Screen().Put(row, col, c);
   }
 }
 
 TEST(BoxIt, MainMenuOuterBoxByteForByte) {
-  TestSession ts;
-  BoxIt(ts.s, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
+  TestScreen ts;
+  BoxIt(ts.out, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
 
   const std::string brown = "[0;33;40m";
   const std::string shadow = "[1;30;40m";  // dark grey: what was behind was light grey
@@ -47,8 +47,8 @@ TEST(BoxIt, MainMenuOuterBoxByteForByte) {
 }
 
 TEST(BoxIt, MainMenuOuterBoxCellForCell) {
-  TestSession ts;
-  BoxIt(ts.s, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
+  TestScreen ts;
+  BoxIt(ts.out, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
 
   const std::string top = "\xC9" + Rep(0xCD, 29) + "\xB5" + "   Rattlebones   " + "\xC6" +
                           Rep(0xCD, 29) + "\xBB";
@@ -73,7 +73,7 @@ TEST(BoxIt, MainMenuOuterBoxCellForCell) {
 }
 
 TEST(BoxIt, ShadowRepaintsWhatIsBehindDimmed) {
-  TestSession ts;
+  TestScreen ts;
   // Behind the box's bottom shadow: yellow letters, the last one light blue.
   for (int col = 12; col <= 22; ++col) {
     ts.console.Screen().Put(8, col, Cell{static_cast<uint8_t>('A' + col - 12), Attr(14, 0)});
@@ -82,7 +82,7 @@ TEST(BoxIt, ShadowRepaintsWhatIsBehindDimmed) {
   // Behind the right shadow of row 5: a white Q, then a light grey blank.
   ts.console.Screen().Put(5, 21, Cell{'Q', Attr(15, 0)});
 
-  BoxIt(ts.s, 4, 10, 7, 20, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
+  BoxIt(ts.out, 4, 10, 7, 20, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
 
   // A segment takes the dimmed colour of its last cell: blue (9 - 8).
   EXPECT_EQ(ts.ScreenText(8, 12, 22), "ABCDEFGHIJK");
@@ -104,11 +104,11 @@ class ShadowColour : public ::testing::TestWithParam<ShadowCase> {};
 
 TEST_P(ShadowColour, BackgroundOrNone) {
   const ShadowCase& c = GetParam();
-  TestSession ts;
+  TestScreen ts;
   const Cell behind{'m', Attr(12, 0)};
   Paint(ts, 2, 11, 6, 12, behind);  // right of the box
   Paint(ts, 6, 1, 6, 12, behind);   // below it
-  BoxIt(ts.s, 2, 2, 5, 10, 1, 7, 0, 0, 0, 32, c.shadow, "", 0, 0);
+  BoxIt(ts.out, 2, 2, 5, 10, 1, 7, 0, 0, 0, 32, c.shadow, "", 0, 0);
 
   const Cell dimmed{'m', Attr(4, c.shadow & 7)};
   for (int row = 3; row <= 5; ++row) {
@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(BoxIt, ShadowColour,
                                            ShadowCase{-1, false}));
 
 TEST(BoxIt, AtTheRightEdgeOnlyExistingColumnsGetAShadow) {
-  TestSession ts;
-  BoxIt(ts.s, 3, 70, 6, 80, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
+  TestScreen ts;
+  BoxIt(ts.out, 3, 70, 6, 80, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
   // Nothing spills over the right side: the frame keeps column 80.
   for (int row = 4; row <= 5; ++row) EXPECT_EQ(ts.At(row, 80), (Cell{0xB3, Attr(7, 0)})) << row;
   EXPECT_EQ(ts.At(6, 80), (Cell{0xD9, Attr(7, 0)}));
@@ -142,8 +142,8 @@ TEST(BoxIt, AtTheRightEdgeOnlyExistingColumnsGetAShadow) {
 }
 
 TEST(BoxIt, InColumn79TheShadowHasOneColumn) {
-  TestSession ts;
-  BoxIt(ts.s, 3, 70, 6, 79, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
+  TestScreen ts;
+  BoxIt(ts.out, 3, 70, 6, 79, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
   for (int row = 4; row <= 6; ++row) EXPECT_EQ(ts.At(row, 80), (Cell{' ', Attr(8, 0)})) << row;
   for (int col = 72; col <= 80; ++col) EXPECT_EQ(ts.At(7, col), (Cell{' ', Attr(8, 0)})) << col;
 }
@@ -159,9 +159,9 @@ class Title : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(Title, CentredWithTheOddHorizontalOnTheRight) {
   const TitleCase& c = GetParam();
-  TestSession ts;
+  TestScreen ts;
   std::string title = c.title;
-  BoxIt(ts.s, 2, 1, 6, 20, 1, 7, 0, 0, 0, 32, -1, title, 14, 1);  // inner width 18
+  BoxIt(ts.out, 2, 1, 6, 20, 1, 7, 0, 0, 0, 32, -1, title, 14, 1);  // inner width 18
   EXPECT_EQ(title, c.title);
   const std::string shown = " " + c.title + " ";
   EXPECT_EQ(ts.ScreenText(2, 1, 20),
@@ -179,22 +179,22 @@ INSTANTIATE_TEST_SUITE_P(BoxIt, Title,
                                            TitleCase{"ABCDEFGHIJKLM", 0, 1}));
 
 TEST(BoxIt, TitleThatDoesNotFitIsEmptiedInTheCallersVariable) {
-  TestSession ts;
+  TestScreen ts;
   std::string title = "ABCDEFGHIJKLMNO";  // inner width 18 holds 14
-  BoxIt(ts.s, 2, 1, 6, 20, 1, 7, 0, 0, 0, 32, -1, title, 14, 1);
+  BoxIt(ts.out, 2, 1, 6, 20, 1, 7, 0, 0, 0, 32, -1, title, 14, 1);
   EXPECT_EQ(title, "");
   EXPECT_EQ(ts.ScreenText(2, 1, 20), "\xDA" + Rep(0xC4, 18) + "\xBF");
 }
 
 TEST(BoxIt, DegenerateBoxesDoNotBreak) {
-  TestSession ts;
+  TestScreen ts;
   std::string title = "T";
-  BoxIt(ts.s, 5, 10, 5, 10, 1, 7, 0, 1, 1, 65, 0, title, 7, 0);  // right < left + 1
+  BoxIt(ts.out, 5, 10, 5, 10, 1, 7, 0, 1, 1, 65, 0, title, 7, 0);  // right < left + 1
   EXPECT_EQ(title, "");
-  BoxIt(ts.s, 30, 90, 40, 100, 2, 7, 0, 1, 1, 65, 0, "", 7, 0);  // off the screen
-  BoxIt(ts.s, -5, -5, 2, 3, 3, 7, 0, 1, 1, 65, 0, "", 7, 0);
-  EXPECT_TRUE(ts.s.display.CursorRow >= 1 && ts.s.display.CursorRow <= 23);
-  EXPECT_TRUE(ts.s.display.CursorCol >= 1 && ts.s.display.CursorCol <= 80);
+  BoxIt(ts.out, 30, 90, 40, 100, 2, 7, 0, 1, 1, 65, 0, "", 7, 0);  // off the screen
+  BoxIt(ts.out, -5, -5, 2, 3, 3, 7, 0, 1, 1, 65, 0, "", 7, 0);
+  EXPECT_TRUE(ts.display.CursorRow >= 1 && ts.display.CursorRow <= 23);
+  EXPECT_TRUE(ts.display.CursorCol >= 1 && ts.display.CursorCol <= 80);
 }
 
 // --- Styles and fill -------------------------------------------------------------
@@ -209,9 +209,9 @@ class Style : public ::testing::TestWithParam<StyleCase> {};
 TEST_P(Style, FrameCharactersInTheFrameColours) {
   const StyleCase& c = GetParam();
   const std::string& k = c.chars;
-  TestSession ts;
+  TestScreen ts;
   Paint(ts, 1, 1, 7, 14, Cell{'.', Attr(7, 0)});
-  BoxIt(ts.s, 2, 2, 5, 12, c.style, 14, 1, 0, 0, 32, -1, "T", 15, 4);  // inner width 9
+  BoxIt(ts.out, 2, 2, 5, 12, c.style, 14, 1, 0, 0, 32, -1, "T", 15, 4);  // inner width 9
   const uint8_t frame = Attr(14, 1);
 
   EXPECT_EQ(ts.ScreenText(2, 1, 13),
@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Style" + std::to_string(info.param.style); });
 
 TEST(BoxIt, FillPaintsTheInsideAndLeavesItsColourCurrent) {
-  TestSession ts;
-  BoxIt(ts.s, 2, 2, 5, 12, 1, 7, 0, 14, 1, 177, -1, "", 0, 0);
+  TestScreen ts;
+  BoxIt(ts.out, 2, 2, 5, 12, 1, 7, 0, 14, 1, 177, -1, "", 0, 0);
   for (int row = 3; row <= 4; ++row) {
     EXPECT_EQ(ts.ScreenText(row, 3, 11), Rep(177, 9)) << row;
     for (int col = 3; col <= 11; ++col) EXPECT_EQ(ts.At(row, col).attr, Attr(14, 1));
@@ -254,9 +254,9 @@ TEST(BoxIt, FillPaintsTheInsideAndLeavesItsColourCurrent) {
 }
 
 TEST(BoxIt, NoFillColoursMeansNoFillWhateverTheCharacter) {
-  TestSession ts;
+  TestScreen ts;
   Paint(ts, 3, 3, 4, 11, Cell{'.', Attr(7, 0)});
-  BoxIt(ts.s, 2, 2, 5, 12, 1, 7, 0, 0, 0, 177, -1, "", 0, 0);
+  BoxIt(ts.out, 2, 2, 5, 12, 1, 7, 0, 0, 0, 177, -1, "", 0, 0);
   EXPECT_EQ(ts.ScreenText(3, 3, 11), Rep('.', 9));
   EXPECT_EQ(ts.console.Screen().Attr(), Attr(15, 0));
 }

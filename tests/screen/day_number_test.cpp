@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/errors.h"
+#include "base/errors.h"
 
 namespace rb {
 namespace {

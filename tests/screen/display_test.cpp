@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/display.h"
-#include "support/test_session.h"
+#include "support/test_screen.h"
 
 namespace rb {
 namespace {
@@ -22,11 +22,11 @@ uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(fg | (bg << 4)); }
 // --- The markup, byte for byte ------------------------------------------
 
 TEST(Display, WorkedExampleMenuKey) {
-  TestSession ts;
-  Display(ts.s, "}Q})uit", 7, 0, 0, 0, 20, 5, 0, 0, 0, 1);
+  TestScreen ts;
+  Display(ts.out, "}Q})uit", 7, 0, 0, 0, 20, 5, 0, 0, 0, 1);
   EXPECT_EQ(ts.com.sent, Pos(20, 5) + Grey + R + E("[1;37;40m") + "Q" + R + Grey + ")uit" + R);
-  EXPECT_EQ(ts.s.display.CursorRow, 20);
-  EXPECT_EQ(ts.s.display.CursorCol, 10);
+  EXPECT_EQ(ts.display.CursorRow, 20);
+  EXPECT_EQ(ts.display.CursorCol, 10);
   EXPECT_EQ(ts.ScreenText(20, 5, 10), "Q)uit ");
   EXPECT_EQ(ts.At(20, 5).attr, Attr(15, 0));
   for (int col = 6; col <= 9; ++col) EXPECT_EQ(ts.At(20, col).attr, Attr(7, 0)) << col;
@@ -44,15 +44,15 @@ class Markup : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(Markup, ColourAndPlainCopies) {
   const MarkupCase& c = GetParam();
-  TestSession colour;
-  Display(colour.s, c.text, c.fg, c.bg, c.blink, 0, 1, 1, 0, 0, 0, c.markup);
+  TestScreen colour;
+  Display(colour.out, c.text, c.fg, c.bg, c.blink, 0, 1, 1, 0, 0, 0, c.markup);
   EXPECT_EQ(colour.com.sent, Pos(1, 1) + c.coloured + R);
   // Lengths and the tracked column follow the plain copy.
-  EXPECT_EQ(colour.s.display.CursorCol, static_cast<int>(1 + c.plain.size()));
+  EXPECT_EQ(colour.display.CursorCol, static_cast<int>(1 + c.plain.size()));
 
-  TestSession mono;
-  mono.s.caller.ColorGraphics = 0;
-  Display(mono.s, c.text, c.fg, c.bg, c.blink, 0, 1, 1, 0, 0, 0, c.markup);
+  TestScreen mono;
+  mono.caller.ColorGraphics = 0;
+  Display(mono.out, c.text, c.fg, c.bg, c.blink, 0, 1, 1, 0, 0, 0, c.markup);
   EXPECT_EQ(mono.com.sent, Pos(1, 1) + c.plain + R);
 }
 
@@ -90,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Display, LiteralOutputLastsOneCall) {
-  TestSession ts;
-  ts.s.display.LiteralOutput = 1;
-  Display(ts.s, "}Q})uit", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  TestScreen ts;
+  ts.display.LiteralOutput = 1;
+  Display(ts.out, "}Q})uit", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
   EXPECT_EQ(ts.TakeSent(), Pos(1, 1) + Grey + "}Q})uit" + R);
-  EXPECT_EQ(ts.s.display.LiteralOutput, 0);
-  Display(ts.s, "}Q})uit", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  EXPECT_EQ(ts.display.LiteralOutput, 0);
+  Display(ts.out, "}Q})uit", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
   EXPECT_EQ(ts.TakeSent(), Pos(1, 1) + Grey + R + White + "Q" + R + Grey + ")uit" + R);
 }
 
@@ -111,11 +111,11 @@ class Blink : public ::testing::TestWithParam<BlinkCase> {};
 
 TEST_P(Blink, LeadingSequenceAndLocalAttribute) {
   const BlinkCase& c = GetParam();
-  TestSession ts;
+  TestScreen ts;
   // Some output first, so the console's colour is what Display leaves.
-  Display(ts.s, "before", 15, 0, 0, 0, 2, 1);
+  Display(ts.out, "before", 15, 0, 0, 0, 2, 1);
   ts.TakeSent();
-  Display(ts.s, "Hi", c.fg, 0, 1, 0, 3, 1);
+  Display(ts.out, "Hi", c.fg, 0, 1, 0, 3, 1);
   EXPECT_EQ(ts.com.sent, Pos(3, 1) + c.lead + "Hi" + R);
   EXPECT_EQ(ts.At(3, 1).attr, c.attr);
   EXPECT_EQ(ts.At(3, 2).attr, c.attr);
@@ -139,11 +139,11 @@ class Clamp : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(Clamp, PositionKeptOnRows1To23AndColumns1To80) {
   const ClampCase& c = GetParam();
-  TestSession ts;
-  Display(ts.s, "X", 7, 0, 0, 0, c.row, c.col);
+  TestScreen ts;
+  Display(ts.out, "X", 7, 0, 0, 0, c.row, c.col);
   EXPECT_EQ(ts.com.sent.substr(0, Pos(c.wantRow, c.wantCol).size()), Pos(c.wantRow, c.wantCol));
   EXPECT_EQ(ts.At(c.wantRow, c.wantCol).ch, 'X');
-  EXPECT_EQ(ts.s.display.CursorRow, c.wantRow);
+  EXPECT_EQ(ts.display.CursorRow, c.wantRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, Clamp,
@@ -152,21 +152,21 @@ INSTANTIATE_TEST_SUITE_P(Display, Clamp,
                                            ClampCase{5, 200, 5, 80}, ClampCase{23, 80, 23, 80}));
 
 TEST(Display, RowAndColumnZeroContinueAfterThePreviousOutput) {
-  TestSession ts;
-  Display(ts.s, "ab", 7, 0, 0, 0, 4, 10);
+  TestScreen ts;
+  Display(ts.out, "ab", 7, 0, 0, 0, 4, 10);
   ts.TakeSent();
-  Display(ts.s, "cd", 7);
+  Display(ts.out, "cd", 7);
   EXPECT_EQ(ts.com.sent, Pos(4, 12) + Grey + "cd" + R);
   EXPECT_EQ(ts.ScreenText(4, 10, 13), "abcd");
-  Display(ts.s, "e", 7, 0, 0, 0, 6, 0);  // new row, same column
+  Display(ts.out, "e", 7, 0, 0, 0, 6, 0);  // new row, same column
   EXPECT_EQ(ts.At(6, 14).ch, 'e');
 }
 
 TEST(Display, TrackedColumnStopsAt80) {
-  TestSession ts;
-  Display(ts.s, "abcdef", 7, 0, 0, 0, 5, 78);
-  EXPECT_EQ(ts.s.display.CursorCol, 80);
-  EXPECT_EQ(ts.s.display.CursorRow, 5);
+  TestScreen ts;
+  Display(ts.out, "abcdef", 7, 0, 0, 0, 5, 78);
+  EXPECT_EQ(ts.display.CursorCol, 80);
+  EXPECT_EQ(ts.display.CursorRow, 5);
 }
 
 struct CentreCase {
@@ -179,8 +179,8 @@ class Centre : public ::testing::TestWithParam<CentreCase> {};
 
 TEST_P(Centre, StartColumn) {
   const CentreCase& c = GetParam();
-  TestSession ts;
-  Display(ts.s, std::string(c.length, 'a'), 7, 0, 0, 0, 10, 5, 0, c.centre);
+  TestScreen ts;
+  Display(ts.out, std::string(c.length, 'a'), 7, 0, 0, 0, 10, 5, 0, c.centre);
   EXPECT_EQ(ts.com.sent.substr(0, Pos(10, c.wantCol).size()), Pos(10, c.wantCol));
   EXPECT_EQ(ts.At(10, c.wantCol).ch, 'a');
 }
@@ -191,38 +191,38 @@ INSTANTIATE_TEST_SUITE_P(Display, Centre,
                                            CentreCase{81, 1, 5}, CentreCase{20, 2, 5}));
 
 TEST(Display, CentresOnThePlainLength) {
-  TestSession ts;
-  Display(ts.s, "{Rattlebones{", 7, 0, 0, 0, 1, 0, 0, 1, 0, 1);
-  EXPECT_EQ(ts.s.display.CursorCol, 34 + 11);
+  TestScreen ts;
+  Display(ts.out, "{Rattlebones{", 7, 0, 0, 0, 1, 0, 0, 1, 0, 1);
+  EXPECT_EQ(ts.display.CursorCol, 34 + 11);
   EXPECT_EQ(ts.ScreenText(1, 34, 44), "Rattlebones");
 }
 
 // --- Who gets what ----------------------------------------------------------
 
 TEST(Display, TerminalWithoutAnsiGetsThePlainCopyOnly) {
-  TestSession ts;
-  ts.s.caller.AnsiTerminal = 0;
-  Display(ts.s, "}Q})uit", 7, 0, 0, 1, 20, 5, 0, 0, 0, 1);
+  TestScreen ts;
+  ts.caller.AnsiTerminal = 0;
+  Display(ts.out, "}Q})uit", 7, 0, 0, 1, 20, 5, 0, 0, 0, 1);
   EXPECT_EQ(ts.com.sent, "Q)uit\a");
   EXPECT_EQ(ts.ScreenText(20, 5, 9), "Q)uit");
-  EXPECT_EQ(ts.s.display.CursorCol, 10);
+  EXPECT_EQ(ts.display.CursorCol, 10);
 }
 
 TEST(Display, BellFollowsTheOutputOnTheLineOnly) {
-  TestSession ts;
-  Display(ts.s, "Ring", 7, 0, 0, 1, 2, 1);
+  TestScreen ts;
+  Display(ts.out, "Ring", 7, 0, 0, 1, 2, 1);
   EXPECT_EQ(ts.com.sent, Pos(2, 1) + Grey + "Ring" + R + "\a");
   EXPECT_EQ(ts.ScreenText(2, 1, 5), "Ring ");
 }
 
 TEST(Display, LocalOnlySendsNothingButShowsLocally) {
-  TestSession ts;
-  ts.s.caller.LocalOnly = 1;
-  Display(ts.s, "Ring", 7, 0, 0, 1, 2, 1, 1);
+  TestScreen ts;
+  ts.caller.LocalOnly = 1;
+  Display(ts.out, "Ring", 7, 0, 0, 1, 2, 1, 1);
   int16_t colour = 0;
-  ClrScr(ts.s, colour);
-  Display(ts.s, "Again", 7, 0, 0, 1, 23, 1);
-  NewLines(ts.s, 3);  // three local scrolls of the window
+  ClrScr(ts.out, colour);
+  Display(ts.out, "Again", 7, 0, 0, 1, 23, 1);
+  NewLines(ts.out, 3);  // three local scrolls of the window
   EXPECT_EQ(ts.com.sent, "");
   EXPECT_EQ(ts.ScreenText(20, 1, 5), "Again");
 }
@@ -230,12 +230,12 @@ TEST(Display, LocalOnlySendsNothingButShowsLocally) {
 // With the sysop's display off the local screen still follows the caller's;
 // only the sysop's terminal stays blank.
 TEST(Display, LocalDisplayOffStillFollowsTheCallersScreen) {
-  TestSession ts;
+  TestScreen ts;
   PicturePresenter terminal;
   ts.console.SetPresenter(&terminal);
-  ts.s.caller.LocalDisplay = 0;
+  ts.caller.LocalDisplay = 0;
   ts.console.SetHidden(true);
-  Display(ts.s, "Hello", 7, 0, 0, 0, 2, 1, 1);
+  Display(ts.out, "Hello", 7, 0, 0, 0, 2, 1, 1);
   EXPECT_EQ(ts.com.sent, Pos(2, 1) + Grey + "Hello" + R + "\r\n");
   EXPECT_EQ(ts.ScreenText(2, 1, 5), "Hello");
   ts.console.Present();
@@ -251,9 +251,9 @@ struct CaseModeCase {
 class CaseMode : public ::testing::TestWithParam<CaseModeCase> {};
 
 TEST_P(CaseMode, ConvertsTheCallersVariable) {
-  TestSession ts;
+  TestScreen ts;
   std::string text = "Hello, World 1 \x82";
-  Display(ts.s, text, 7, 0, 0, 0, 1, 1, 0, 0, GetParam().mode);
+  Display(ts.out, text, 7, 0, 0, 0, 1, 1, 0, 0, GetParam().mode);
   EXPECT_EQ(text, GetParam().want);
   EXPECT_EQ(ts.com.sent, Pos(1, 1) + Grey + GetParam().want + R);
 }
@@ -267,44 +267,44 @@ INSTANTIATE_TEST_SUITE_P(Display, CaseMode,
 // --- ClrScr -------------------------------------------------------------------
 
 TEST(ClrScr, ClearsBothScreensToTheNormalisedBackground) {
-  TestSession ts;
-  Display(ts.s, "old text", 7, 0, 0, 0, 12, 30);
+  TestScreen ts;
+  Display(ts.out, "old text", 7, 0, 0, 0, 12, 30);
   ts.TakeSent();
   int16_t colour = 12;
-  ClrScr(ts.s, colour);
+  ClrScr(ts.out, colour);
   EXPECT_EQ(colour, 4);
   EXPECT_EQ(ts.com.sent, E("[1;37;41m") + E("[2J"));
-  EXPECT_EQ(ts.s.display.CursorRow, 1);
-  EXPECT_EQ(ts.s.display.CursorCol, 1);
+  EXPECT_EQ(ts.display.CursorRow, 1);
+  EXPECT_EQ(ts.display.CursorCol, 1);
   EXPECT_EQ(ts.ScreenText(12, 30, 37), std::string(8, ' '));
   EXPECT_EQ(ts.At(1, 1).attr, Attr(15, 4));
   EXPECT_EQ(ts.At(23, 80).attr, Attr(15, 4));
 }
 
 TEST(ClrScr, TerminalWithoutAnsiGetsAFormFeed) {
-  TestSession ts;
-  ts.s.caller.AnsiTerminal = 0;
-  Display(ts.s, "old", 7, 0, 0, 0, 5, 5);
+  TestScreen ts;
+  ts.caller.AnsiTerminal = 0;
+  Display(ts.out, "old", 7, 0, 0, 0, 5, 5);
   ts.TakeSent();
-  ClrScr(ts.s);
+  ClrScr(ts.out);
   EXPECT_EQ(ts.com.sent, "\f");
   EXPECT_EQ(ts.ScreenText(5, 5, 7), "   ");
 }
 
 TEST(ClrScr, WithoutColourTheClearIsWhiteOnBlack) {
-  TestSession ts;
-  ts.s.caller.ColorGraphics = 0;
+  TestScreen ts;
+  ts.caller.ColorGraphics = 0;
   int16_t colour = 4;
-  ClrScr(ts.s, colour);
+  ClrScr(ts.out, colour);
   EXPECT_EQ(ts.com.sent, White + E("[2J"));
 }
 
 class ClrScrColour : public ::testing::TestWithParam<std::pair<int16_t, int16_t>> {};
 
 TEST_P(ClrScrColour, Normalised) {
-  TestSession ts;
+  TestScreen ts;
   int16_t colour = GetParam().first;
-  ClrScr(ts.s, colour);
+  ClrScr(ts.out, colour);
   EXPECT_EQ(colour, GetParam().second);
 }
 
@@ -319,43 +319,43 @@ INSTANTIATE_TEST_SUITE_P(ClrScr, ClrScrColour,
 // --- NewLines ------------------------------------------------------------------
 
 TEST(NewLines, BottomRowSendsTwoLineEndsAndScrollsLocally) {
-  TestSession ts;
-  Display(ts.s, "bottom", 7, 0, 0, 0, 23, 10);
+  TestScreen ts;
+  Display(ts.out, "bottom", 7, 0, 0, 0, 23, 10);
   ts.TakeSent();
-  NewLines(ts.s, 1);
+  NewLines(ts.out, 1);
   EXPECT_EQ(ts.com.sent, "\r\n\r\n");
-  EXPECT_EQ(ts.s.display.CursorRow, 23);
-  EXPECT_EQ(ts.s.display.CursorCol, 1);
+  EXPECT_EQ(ts.display.CursorRow, 23);
+  EXPECT_EQ(ts.display.CursorCol, 1);
   EXPECT_EQ(ts.ScreenText(22, 10, 15), "bottom");
   EXPECT_EQ(ts.ScreenText(23, 10, 15), "      ");
 }
 
 TEST(NewLines, AboveTheBottomOneLineEndEach) {
-  TestSession ts;
-  Display(ts.s, "x", 7, 0, 0, 0, 5, 10);
+  TestScreen ts;
+  Display(ts.out, "x", 7, 0, 0, 0, 5, 10);
   ts.TakeSent();
-  NewLines(ts.s, 2);
+  NewLines(ts.out, 2);
   EXPECT_EQ(ts.com.sent, "\r\n\r\n");
-  EXPECT_EQ(ts.s.display.CursorRow, 7);
-  EXPECT_EQ(ts.s.display.CursorCol, 1);
+  EXPECT_EQ(ts.display.CursorRow, 7);
+  EXPECT_EQ(ts.display.CursorCol, 1);
 }
 
 TEST(NewLines, CountBelowOneDoesNothing) {
-  TestSession ts;
-  Display(ts.s, "x", 7, 0, 0, 0, 5, 10);
+  TestScreen ts;
+  Display(ts.out, "x", 7, 0, 0, 0, 5, 10);
   ts.TakeSent();
-  NewLines(ts.s, 0);
-  NewLines(ts.s, -4);
+  NewLines(ts.out, 0);
+  NewLines(ts.out, -4);
   EXPECT_EQ(ts.com.sent, "");
-  EXPECT_EQ(ts.s.display.CursorCol, 11);
+  EXPECT_EQ(ts.display.CursorCol, 11);
 }
 
 TEST(NewLines, DisplayWithNewLineEndsOnTheNextRow) {
-  TestSession ts;
-  Display(ts.s, "line", 7, 0, 0, 0, 3, 1, 1);
+  TestScreen ts;
+  Display(ts.out, "line", 7, 0, 0, 0, 3, 1, 1);
   EXPECT_EQ(ts.com.sent, Pos(3, 1) + Grey + "line" + R + "\r\n");
-  EXPECT_EQ(ts.s.display.CursorRow, 4);
-  EXPECT_EQ(ts.s.display.CursorCol, 1);
+  EXPECT_EQ(ts.display.CursorRow, 4);
+  EXPECT_EQ(ts.display.CursorCol, 1);
 }
 
 }  // namespace

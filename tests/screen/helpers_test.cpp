@@ -7,9 +7,13 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dos_queries.h"
 #include "platform/font8x8.h"
-#include "screen/helpers.h"
-#include "support/test_session.h"
+#include "screen/clr_eol.h"
+#include "screen/local_screen.h"
+#include "screen/scr_save.h"
+#include "screen/waits.h"
+#include "support/test_screen.h"
 
 namespace rb {
 namespace {
@@ -20,7 +24,7 @@ std::string Pos(int row, int col) {
 }
 uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(fg | (bg << 4)); }
 
-void PaintRow(TestSession& ts, int row, Cell c) {
+void PaintRow(TestScreen& ts, int row, Cell c) {
   for (int col = 1; col <= 80; ++col) ts.console.Screen().Put(row, col, c);
 }
 
@@ -29,16 +33,16 @@ void PaintRow(TestSession& ts, int row, Cell c) {
 class ClrEolOutside : public ::testing::TestWithParam<std::pair<int16_t, int16_t>> {};
 
 TEST_P(ClrEolOutside, DoesNothingAtAll) {
-  TestSession ts;
+  TestScreen ts;
   PaintRow(ts, 23, Cell{'x', Attr(14, 0)});
-  ts.s.display.CursorRow = 7;
-  ts.s.display.CursorCol = 9;
+  ts.display.CursorRow = 7;
+  ts.display.CursorCol = 9;
   const TextScreen before = ts.console.Screen();
-  ClrEol(ts.s, GetParam().first, GetParam().second, 1);
+  ClrEol(ts.out, GetParam().first, GetParam().second, 1);
   EXPECT_EQ(ts.com.sent, "");
   EXPECT_TRUE(ts.console.Screen() == before);
-  EXPECT_EQ(ts.s.display.CursorRow, 7);
-  EXPECT_EQ(ts.s.display.CursorCol, 9);
+  EXPECT_EQ(ts.display.CursorRow, 7);
+  EXPECT_EQ(ts.display.CursorCol, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClrEol, ClrEolOutside,
@@ -50,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(ClrEol, ClrEolOutside,
                                            std::pair<int16_t, int16_t>{23, -3}));
 
 TEST(ClrEol, ClearsTheRestOfTheLineOnBothScreens) {
-  TestSession ts;
+  TestScreen ts;
   PaintRow(ts, 5, Cell{'x', Attr(14, 0)});
   PaintRow(ts, 6, Cell{'y', Attr(14, 0)});
-  ClrEol(ts.s, 5, 10, 1);
+  ClrEol(ts.out, 5, 10, 1);
 
   const std::string blackReset = E("[0;30;40m") + E("[0m");
   EXPECT_EQ(ts.com.sent, Pos(5, 10) + blackReset + E("[1;37;44m") + E("[0K") + Pos(5, 10) +
@@ -61,35 +65,35 @@ TEST(ClrEol, ClearsTheRestOfTheLineOnBothScreens) {
   EXPECT_EQ(ts.ScreenText(5, 1, 9), std::string(9, 'x'));
   for (int col = 10; col <= 80; ++col) EXPECT_EQ(ts.At(5, col), (Cell{' ', Attr(15, 1)})) << col;
   EXPECT_EQ(ts.ScreenText(6, 1, 80), std::string(80, 'y'));
-  EXPECT_EQ(ts.s.display.CursorRow, 5);
-  EXPECT_EQ(ts.s.display.CursorCol, 10);
+  EXPECT_EQ(ts.display.CursorRow, 5);
+  EXPECT_EQ(ts.display.CursorCol, 10);
   EXPECT_EQ(ts.console.Screen().CursorRow(), 5);
   EXPECT_EQ(ts.console.Screen().CursorCol(), 10);
 }
 
 TEST(ClrEol, OnTheLastRowTheWindowDoesNotScroll) {
-  TestSession ts;
+  TestScreen ts;
   PaintRow(ts, 1, Cell{'t', Attr(7, 0)});
   PaintRow(ts, 22, Cell{'u', Attr(7, 0)});
   PaintRow(ts, 23, Cell{'v', Attr(7, 0)});
-  ClrEol(ts.s, 23, 1, 0);
+  ClrEol(ts.out, 23, 1, 0);
   EXPECT_EQ(ts.ScreenText(1, 1, 80), std::string(80, 't'));
   EXPECT_EQ(ts.ScreenText(22, 1, 80), std::string(80, 'u'));
   EXPECT_EQ(ts.ScreenText(23, 1, 80), std::string(80, ' '));
 }
 
 TEST(ClrEol, LocalOnlyKeepsTheTrackedPosition) {
-  TestSession ts;
-  ts.s.caller.LocalOnly = 1;
-  ts.s.display.CursorRow = 3;
-  ts.s.display.CursorCol = 7;
+  TestScreen ts;
+  ts.caller.LocalOnly = 1;
+  ts.display.CursorRow = 3;
+  ts.display.CursorCol = 7;
   PaintRow(ts, 10, Cell{'x', Attr(7, 0)});
-  ClrEol(ts.s, 10, 5, 2);
+  ClrEol(ts.out, 10, 5, 2);
   EXPECT_EQ(ts.com.sent, "");
   EXPECT_EQ(ts.ScreenText(10, 1, 4), "xxxx");
   for (int col = 5; col <= 80; ++col) EXPECT_EQ(ts.At(10, col), (Cell{' ', Attr(15, 2)})) << col;
-  EXPECT_EQ(ts.s.display.CursorRow, 3);
-  EXPECT_EQ(ts.s.display.CursorCol, 7);
+  EXPECT_EQ(ts.display.CursorRow, 3);
+  EXPECT_EQ(ts.display.CursorCol, 7);
   EXPECT_EQ(ts.console.Screen().CursorRow(), 3);
   EXPECT_EQ(ts.console.Screen().CursorCol(), 7);
 }
@@ -97,12 +101,12 @@ TEST(ClrEol, LocalOnlyKeepsTheTrackedPosition) {
 // --- ScrSave -------------------------------------------------------------------
 
 TEST(ScrSave, CharacterLowByteAttributeHighByteRowByRow) {
-  TestSession ts;
+  TestScreen ts;
   ts.console.Screen().Put(1, 1, Cell{'A', 0x1E});
   ts.console.Screen().Put(2, 1, Cell{'B', 0x07});
   ts.console.Screen().Put(25, 80, Cell{'Z', 0xCF});
   SavedScreen saved{};
-  ScrSave(ts.s, saved);
+  ScrSave(ts.console.Screen(), saved);
   EXPECT_EQ(saved[0], 0x1E41);
   EXPECT_EQ(saved[1], 0x0720);
   EXPECT_EQ(saved[80], 0x0742);
@@ -112,16 +116,16 @@ TEST(ScrSave, CharacterLowByteAttributeHighByteRowByRow) {
 // --- BigText -------------------------------------------------------------------
 
 // Rows 1-25 painted with dots, so every cell BigText leaves alone shows.
-TestSession& Dotted(TestSession& ts) {
+TestScreen& Dotted(TestScreen& ts) {
   for (int row = 1; row <= 25; ++row) PaintRow(ts, row, Cell{'.', Attr(7, 0)});
   return ts;
 }
 
 TEST(BigText, ErrorBannerSetsTheFontsBitsOnly) {
-  TestSession ts;
+  TestScreen ts;
   Dotted(ts);
   const std::string text = "ERROR!";
-  BigText(ts.s, text, "#", 8, 20, 0x8C);
+  BigText(ts.console.Screen(), text, "#", 8, 20, 0x8C);
   const Cell ink{'#', 0x8C};
   const Cell dot{'.', Attr(7, 0)};
   for (size_t i = 0; i < text.size(); ++i) {
@@ -145,8 +149,8 @@ TEST(BigText, ErrorBannerSetsTheFontsBitsOnly) {
 }
 
 TEST(BigText, EmptyFillIsTheSolidBlock) {
-  TestSession ts;
-  BigText(ts.s, "I", "", 1, 1, 0x0F);
+  TestScreen ts;
+  BigText(ts.console.Screen(), "I", "", 1, 1, 0x0F);
   bool any = false;
   for (int row = 1; row <= 8; ++row) {
     for (int col = 1; col <= 8; ++col) {
@@ -161,19 +165,19 @@ TEST(BigText, EmptyFillIsTheSolidBlock) {
 }
 
 TEST(BigText, EmptyTextDrawsNothing) {
-  TestSession ts;
+  TestScreen ts;
   Dotted(ts);
   const TextScreen before = ts.console.Screen();
-  BigText(ts.s, "", "#", 8, 20, 0x0C);
+  BigText(ts.console.Screen(), "", "#", 8, 20, 0x0C);
   EXPECT_TRUE(ts.console.Screen() == before);
 }
 
 TEST(BigText, LettersBeyondTheEdgesAreCutNotWrapped) {
-  TestSession ts;
+  TestScreen ts;
   Dotted(ts);
-  BigText(ts.s, "MWMW", "#", 20, 75, 0x0C);  // right and bottom edges
-  BigText(ts.s, "MW", "#", -4, -5, 0x0C);    // left and top edges
-  BigText(ts.s, "MW", "#", 1, 32000, 0x0C);
+  BigText(ts.console.Screen(), "MWMW", "#", 20, 75, 0x0C);  // right and bottom edges
+  BigText(ts.console.Screen(), "MW", "#", -4, -5, 0x0C);    // left and top edges
+  BigText(ts.console.Screen(), "MW", "#", 1, 32000, 0x0C);
   // Only the visible parts of the first letters changed.
   for (int row = 21; row <= 25; ++row) EXPECT_EQ(ts.ScreenText(row, 1, 74), std::string(74, '.'));
   for (int row = 1; row <= 4; ++row) EXPECT_EQ(ts.ScreenText(row, 12, 80), std::string(69, '.'));
@@ -198,7 +202,7 @@ class Backspace : public ::testing::TestWithParam<BackspaceCase> {};
 
 TEST_P(Backspace, BlanksTheCellOneBack) {
   const BackspaceCase& c = GetParam();
-  TestSession ts;
+  TestScreen ts;
   Dotted(ts);
   ts.console.Screen().Put(c.wantRow, c.wantCol, Cell{'x', Attr(14, 1)});
   if (c.wrapPending) {
@@ -210,7 +214,7 @@ TEST_P(Backspace, BlanksTheCellOneBack) {
     ts.console.Screen().SetCursor(c.row, c.col);
   }
   int16_t row = 0, col = 0;
-  LocalBackspace(ts.s, row, col);
+  LocalBackspace(ts.console.Screen(), row, col);
   EXPECT_EQ(row, c.wantRow);
   EXPECT_EQ(col, c.wantCol);
   EXPECT_EQ(ts.At(c.wantRow, c.wantCol), (Cell{' ', Attr(14, 1)}));
@@ -293,21 +297,21 @@ class CountingPresenter : public ScreenPresenter {
 };
 
 TEST(WaitSeconds, ZeroReturnsAtOnce) {
-  TestSession ts;
+  TestScreen ts;
   CountingPresenter presenter;
   ts.console.SetPresenter(&presenter);
-  WaitSeconds(ts.s, 0);
-  WaitSeconds(ts.s, -5);
+  WaitSeconds(ts.out, 0);
+  WaitSeconds(ts.out, -5);
   EXPECT_EQ(ts.clock.SleptMs(), 0);
   EXPECT_EQ(presenter.presents, 2);  // the sysop still sees the screen first
 }
 
 TEST(WaitSeconds, SleepsWholeSecondsIgnoringKeys) {
-  TestSession ts;
+  TestScreen ts;
   CountingPresenter presenter;
   ts.console.SetPresenter(&presenter);
   ts.keyboard.Push("x");
-  WaitSeconds(ts.s, 3);
+  WaitSeconds(ts.out, 3);
   EXPECT_EQ(ts.clock.SleptMs(), 3000);
   EXPECT_EQ(ts.clock.Now().second, 3);
   EXPECT_EQ(presenter.presents, 1);
@@ -315,32 +319,32 @@ TEST(WaitSeconds, SleepsWholeSecondsIgnoringKeys) {
 }
 
 TEST(WaitSecondsOrKey, KeyEndsTheWaitAndIsConsumed) {
-  TestSession ts;
+  TestScreen ts;
   ts.KeyAt(1.2, "x");
-  WaitSecondsOrKey(ts.s, 2);
+  WaitSecondsOrKey(ts.out, 2);
   EXPECT_EQ(ts.waiter.ElapsedMs(), 1200);
   EXPECT_TRUE(ts.keyboard.Empty());
 }
 
 TEST(WaitSecondsOrKey, WithoutAKeyTheFullTime) {
-  TestSession ts;
+  TestScreen ts;
   ts.KeyAt(5, "late");
-  WaitSecondsOrKey(ts.s, 2);
+  WaitSecondsOrKey(ts.out, 2);
   EXPECT_EQ(ts.waiter.ElapsedMs(), 2000);
   EXPECT_TRUE(ts.waiter.Pending());
 }
 
 TEST(WaitSecondsOrKey, KeyAlreadyWaitingReturnsAtOnce) {
-  TestSession ts;
+  TestScreen ts;
   ts.keyboard.Push("x");
-  WaitSecondsOrKey(ts.s, 2);
+  WaitSecondsOrKey(ts.out, 2);
   EXPECT_EQ(ts.waiter.ElapsedMs(), 0);
   EXPECT_TRUE(ts.keyboard.Empty());
 }
 
 TEST(WaitSecondsOrKey, RunsAcrossMidnight) {
-  TestSession ts(LocalTime{2024, 1, 15, 23, 59, 59, 500});
-  WaitSecondsOrKey(ts.s, 2);
+  TestScreen ts(LocalTime{2024, 1, 15, 23, 59, 59, 500});
+  WaitSecondsOrKey(ts.out, 2);
   EXPECT_EQ(ts.waiter.ElapsedMs(), 2000);
 }
 

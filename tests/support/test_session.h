@@ -1,16 +1,14 @@
-// A whole door session on fakes, for unit tests of every subsystem.
+// A whole door session on fakes, for the unit tests of the door and the
+// layers above it.
 //
 //   TestSession ts;                 // ANSI colour caller on an open line
-//   Display(ts.s, "Hi", 7, 0, 0, 0, 5, 1);
+//   Display(ts.s.out, "Hi", 7, 0, 0, 0, 5, 1);
 //   EXPECT_EQ(ts.com.sent, "\x1b[5;1f...");
 //   EXPECT_EQ(ts.ScreenText(5, 1, 2), "Hi");
 //   ts.KeyAt(3, "Q");               // the sysop presses Q 3 s into the test
 //   ts.TypeAt(1.5, "B");            // the caller types B 1.5 s in
 //
-// Time only moves when the door sleeps (FakeClock) or waits for input
-// (FakeWaiter): a wait advances the clock by its full length, or up to the
-// next scripted event, which then runs and ends the wait early, as input
-// arriving would.
+// Time moves as support/fake_waiter.h says.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "door/state.h"
+#include "support/fake_waiter.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -25,42 +24,6 @@
 #include "serial/com.h"
 
 namespace rb {
-
-class FakeWaiter : public Waiter {
- public:
-  explicit FakeWaiter(FakeClock& clock);
-
-  // Runs `action` once the clock stands `ms` after the waiter was made.
-  // Events run in time order (same time: order of scripting), each once,
-  // from inside WaitForInput; one already due runs at the next wait.
-  void At(int64_t ms, std::function<void()> action);
-
-  void WaitForInput(int maxMs) override;
-
-  // Milliseconds on the clock since the waiter was made.
-  int64_t ElapsedMs() const;
-  bool Pending() const { return !events_.empty(); }
-
-  int waits = 0;  // WaitForInput calls so far
-
- private:
-  struct Event {
-    int64_t at;
-    std::function<void()> action;
-  };
-  FakeClock& clock_;
-  int64_t start_;
-  std::vector<Event> events_;  // sorted by `at`, stable
-};
-
-// Stands for the sysop's terminal: what it was last asked to show.
-class PicturePresenter : public ScreenPresenter {
- public:
-  void Present(const TextScreen& screen) override { shown = screen; }
-  void Invalidate() override { ++invalidations; }
-  TextScreen shown;
-  int invalidations = 0;
-};
 
 struct TestSession {
   // Monday 15 January 2024, 12:00:00.000.

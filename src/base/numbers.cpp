@@ -1,9 +1,9 @@
-#include "door/numbers.h"
+#include "base/numbers.h"
 
 #include <cmath>
 #include <limits>
 
-#include "door/errors.h"
+#include "base/errors.h"
 
 namespace rb {
 

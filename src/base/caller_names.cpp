@@ -1,8 +1,9 @@
 // Cleaning and comparing callers' names.
-#include "door/caller_names.h"
+#include "base/caller_names.h"
 
-#include "door/numbers.h"
-#include "door/state.h"
+#include "base/numbers.h"
+#include "base/caller_record.h"
+#include "base/drop_file_held.h"
 
 namespace rb {
 
@@ -21,10 +22,9 @@ bool SameCaller(std::string_view listed, std::string_view callerName) {
   return UpperCase(CleanName(listed)) == UpperCase(CleanName(callerName));
 }
 
-void CleanCallerNames(Session& s) {
-  CallerRecord& c = s.caller;
-  s.held.userName = c.UserName;
-  s.held.firstName = c.FirstName;
+void CleanCallerNames(CallerRecord& c, DropFileHeld& held) {
+  held.userName = c.UserName;
+  held.firstName = c.FirstName;
   c.UserName = CleanName(c.UserName);
   c.FirstName = CleanName(c.FirstName);
 }

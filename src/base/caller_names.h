@@ -11,7 +11,8 @@
 
 namespace rb {
 
-struct Session;
+struct CallerRecord;
+struct DropFileHeld;
 
 // Blanks trimmed at both ends; each control byte (00h-1Fh, 7Fh) shown as
 // "?", so the name can neither drive another caller's terminal from a
@@ -30,8 +31,8 @@ std::string PrintableName(std::string_view name);
 bool SameCaller(std::string_view listed, std::string_view callerName);
 
 // Start-up, right after the drop file has been read: keeps the names as
-// the reader took them for the drop-file writer (s.held) and cleans
+// the reader took them for the drop-file writer (`held`) and cleans
 // UserName and FirstName in the caller record.
-void CleanCallerNames(Session& s);
+void CleanCallerNames(CallerRecord& c, DropFileHeld& held);
 
 }  // namespace rb

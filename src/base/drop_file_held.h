@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dropfile/pcboard_held.h"
+#include "base/pcboard_held.h"
 
 namespace rb {
 
