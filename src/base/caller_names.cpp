@@ -1,9 +1,9 @@
 // Cleaning and comparing callers' names.
 #include "base/caller_names.h"
 
-#include "base/numbers.h"
 #include "base/caller_record.h"
 #include "base/drop_file_held.h"
+#include "base/numbers.h"
 
 namespace rb {
 

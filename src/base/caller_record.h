@@ -9,15 +9,15 @@ namespace rb {
 
 // Who is calling and how. Flags hold -1 / 0 unless noted.
 struct CallerRecord {
-  int16_t DropFileType = 0;    // 1 PCBOARD.SYS ... 10 TRIBBS.SYS, 0 none
-  std::string DropFilePath;    // upper case, placeholders expanded
-  std::string ConnectSpeed;    // "2400", or "LOCAL"
-  std::string PortSpeed;       // locked port speed as the file states it
+  int16_t DropFileType = 0;  // 1 PCBOARD.SYS ... 10 TRIBBS.SYS, 0 none
+  std::string DropFilePath;  // upper case, placeholders expanded
+  std::string ConnectSpeed;  // "2400", or "LOCAL"
+  std::string PortSpeed;     // locked port speed as the file states it
   int16_t ComPort = 0;
   int16_t NodeNumber = 0;
-  int16_t LocalOnly = 0;       // 1 / 0: nobody on the line
-  int16_t LocalDisplay = 0;    // mirror output on the local screen
-  int16_t ErrorCorrecting = 0; // 1 or -1 for true, as the reader stores it
+  int16_t LocalOnly = 0;        // 1 / 0: nobody on the line
+  int16_t LocalDisplay = 0;     // mirror output on the local screen
+  int16_t ErrorCorrecting = 0;  // 1 or -1 for true, as the reader stores it
   int16_t AnsiTerminal = 0;
   int16_t ColorGraphics = 0;
 

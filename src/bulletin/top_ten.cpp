@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "bulletin/bulletin_format.h"
 #include "base/errors.h"
 #include "base/numbers.h"
+#include "bulletin/bulletin_format.h"
 #include "door/score_lock.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"

@@ -32,20 +32,20 @@ void ClosingScreen(Session& s) {
   NewLines(s.out, 1);
   std::string thanks = "Thank you for using ^" + title + "^";
   if (ansi) {
-    Display(s.out, thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+    Display(s.out, thanks, {.fg = 14, .newLine = true, .centre = true, .markup = true});
   } else {
     int off = CentringOffset(UpperCase("Thank you for using " + title));
-    Display(s.out, std::string(off, ' ') + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+    Display(s.out, std::string(off, ' ') + thanks, {.fg = 14, .newLine = true, .markup = true});
   }
   NewLines(s.out, 1);
   std::string wait = "Please wait while |" + board + "| reloads.";
   if (ansi) {
-    Display(s.out, wait, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    Display(s.out, wait, {.fg = 11, .centre = true, .markup = true});
   } else {
     int off = CentringOffset(UpperCase("Please wait while " + board + " reloads."));
-    Display(s.out, std::string(off, ' ') + wait, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    Display(s.out, std::string(off, ' ') + wait, {.fg = 11, .markup = true});
   }
-  Display(s.out, " ", 15, 0, 0, 0, 0, 0, 1);
+  Display(s.out, " ", {.fg = 15, .newLine = true});
 }
 
 void LocalLines(Session& s, const std::string& text) {

@@ -243,7 +243,8 @@ void OpenCallerLine(Session& s) {
                      "socket or pipe from the BBS); the caller was sent back (Fossil driver not "
                      "initialized!)");
     ClrScr(s.out);
-    Display(s.out, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
+    Display(s.out, "Fossil driver not initialized!",
+            {.fg = 12, .blink = true, .row = 10, .col = 1, .newLine = true, .centre = true});
     WaitSeconds(s.out, 5);
     ExitDoor(s, "Y");
   }

@@ -61,11 +61,16 @@ struct LineEditor {
     wrappedLength += i;
     s.display.CursorCol = static_cast<int16_t>(s.display.CursorCol - n + i);
     s.display.LiteralOutput = 1;
-    Display(s.out, std::string(n - i, ' '), echoFg, echoBg, 0, 0, s.display.CursorRow,
-            s.display.CursorCol, 1);
+    Display(s.out, std::string(n - i, ' '),
+            {.fg = echoFg,
+             .bg = echoBg,
+             .row = s.display.CursorRow,
+             .col = s.display.CursorCol,
+             .newLine = true});
     std::string tail = cur.substr(i);
     s.display.LiteralOutput = 1;
-    Display(s.out, tail, echoFg, echoBg, 0, 0, s.display.CursorRow, s.display.CursorCol);
+    Display(s.out, tail,
+            {.fg = echoFg, .bg = echoBg, .row = s.display.CursorRow, .col = s.display.CursorCol});
     cur = tail;
   }
 
@@ -87,7 +92,7 @@ struct LineEditor {
       s.display.CursorCol = static_cast<int16_t>(
           cur.size() + (wrapped.empty() ? static_cast<size_t>(entryCol) : 1));
       s.display.CursorRow = static_cast<int16_t>(s.display.CursorRow - 1);
-      Display(s.out, "", 15, 0, 0, 0, s.display.CursorRow, s.display.CursorCol);
+      Display(s.out, "", {.fg = 15, .row = s.display.CursorRow, .col = s.display.CursorCol});
       wrappedLength = 0;
       for (const auto& w : wrapped) wrappedLength += w.size();
     }
@@ -205,14 +210,16 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
     NewLines(s.out, 2);
     std::string m = " " + std::to_string(limit / 60);
     std::string f = std::to_string((limit % 60) * 100 / 60);
-    Display(s.out, "Keyboard timeout after" + m + "." + f + " minutes . . .", 12, 0, 0, 1, 0, 0, 1, 1);
+    Display(s.out, "Keyboard timeout after" + m + "." + f + " minutes . . .",
+            {.fg = 12, .bell = true, .newLine = true, .centre = true});
     WaitSeconds(s.out, 3);
     ExitDoor(s, "Y");
   }
   if (due == Watchdog::TimeLimit) {
     ClrScr(s.out);
     NewLines(s.out, 1);
-    Display(s.out, "Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1);
+    Display(s.out, "Sorry, but your time has expired!",
+            {.fg = 12, .bell = true, .newLine = true, .centre = true});
     ExitDoor(s, "Y");
   }
   s.platform.console.Screen().SetCursor(s.display.CursorRow, s.display.CursorCol);
@@ -220,16 +227,17 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
   if (window && (s.caller.ConnectSpeed != "LOCAL" || s.caller.LocalOnly == 0)) RefreshPort(s);
 }
 
-void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, int16_t echoBg,
-              int16_t autoEnter, const std::string& prompt, int16_t promptFg, int16_t promptBg,
-              int16_t promptRow, int16_t promptCol, int16_t echo) {
+void GetInput(Session& s, const InputOptions& o) {
+  const auto& [maxLength, timeOut, echoFg, echoBg, autoEnter, prompt, promptFg, promptBg, promptRow,
+               promptCol, echo] = o;
   TextScreen& scr = s.platform.console.Screen();
   scr.SetCursorVisible(true);
   s.input.InputText.clear();
   s.input.LastActivity = ClockSeconds(s);
   const int32_t start = ClockSeconds(s);
   LineEditor ed{s, echoFg, echoBg, s.display.CursorCol, {}, 0};
-  Display(s.out, prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  Display(s.out, prompt,
+          {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .markup = true});
   bool statusDrawn = false;
   const int64_t limit = std::llabs(static_cast<int64_t>(timeOut));
 
@@ -250,7 +258,7 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
       if (key.scan == scan::kDelete) {
         remote = "\b";
       } else if (key.scan != 0) {
-        if (maxLength == 1 && autoEnter == 1) {
+        if (maxLength == 1 && autoEnter) {
           s.input.InputText = "\x1b";
           break;
         }
@@ -272,19 +280,18 @@ void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, in
       // An extended local key is never typed text; the caller's character
       // stands then.
       const std::string ch = (!local.empty() && local[0] != '\0') ? local : remote;
-      const bool full = maxLength > 0 && autoEnter == 0 &&
-                        ed.Held() >= static_cast<size_t>(maxLength);
+      const bool full = maxLength > 0 && !autoEnter && ed.Held() >= static_cast<size_t>(maxLength);
       const bool wrapFull = ch.size() == 1 && static_cast<unsigned char>(ch[0]) > 31 &&
-                            s.display.CursorCol + (echo == 1 ? 1 : 0) >= 80 &&
+                            s.display.CursorCol + (echo ? 1 : 0) >= 80 &&
                             ed.WrapWouldOverflow(s.input.InputText + ch);
       if (full || wrapFull || ch.empty() || static_cast<unsigned char>(ch[0]) <= 31) {
-        Display(s.out, "", 15, 0, 0, 1);
+        Display(s.out, "", {.fg = 15, .bell = true});
       } else {
-        if (echo == 1) Display(s.out, ch, echoFg, echoBg);
+        if (echo) Display(s.out, ch, {.fg = echoFg, .bg = echoBg});
         s.display.LiteralOutput = 0;
         s.input.InputText += ch;
         ed.WordWrap();
-        if (maxLength > 0 && autoEnter == 1 && ed.Held() >= static_cast<size_t>(maxLength)) break;
+        if (maxLength > 0 && autoEnter && ed.Held() >= static_cast<size_t>(maxLength)) break;
       }
       s.display.LiteralOutput = 0;
     }
@@ -327,13 +334,14 @@ void PressEnter(Session& s) {
   const int16_t col = s.display.CursorCol;
   if (s.caller.AnsiTerminal == -1) {
     ClrEol(s.out, 23, 1, 0);
-    Display(s.out, " Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    Display(s.out, " Press (%}ENTER}) to Continue ",
+            {.fg = 12, .row = 23, .col = 1, .centre = true, .markup = true});
   } else {
     if (s.display.CursorRow < 23) NewLines(s.out, 1);
-    Display(s.out, std::string(27, ' ') + " Press (ENTER) to Continue ", 15);
+    Display(s.out, std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
   s.input.NoEnterNewLine = 1;
-  GetInput(s, 80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput(s, {.maxLength = 80, .promptFg = 11});
   if (s.caller.AnsiTerminal == -1) {
     ClrEol(s.out, 23, 1, 0);
     s.display.CursorRow = row;

@@ -10,11 +10,26 @@ namespace rb {
 
 struct Session;
 
+// What GetInput asks and how; a call names only what it sets:
+//   GetInput(s, {.maxLength = 1, .timeOut = 320, .echoFg = 3, .autoEnter = true,
+//                .prompt = "Choose One:", .promptFg = 2, .promptRow = 10, .promptCol = 27});
+struct InputOptions {
+  int16_t maxLength = 0;  // characters taken at most; 0: no limit
+  int32_t timeOut = 0;    // seconds without a key before the answer is "-1"
+  int16_t echoFg = 0;     // the colours typed characters are echoed in
+  int16_t echoBg = 0;
+  bool autoEnter = false;  // the answer is complete at maxLength, no Enter
+  std::string prompt;      // shown first, with the colour-code markup
+  int16_t promptFg = 0;
+  int16_t promptBg = 0;
+  int16_t promptRow = 0;  // 0: the tracked cursor's row
+  int16_t promptCol = 0;  // 0: the tracked cursor's column
+  bool echo = false;      // typed characters are shown
+};
+
 // The answer is left in s.input.InputText ("-1" after the call's own
 // time-out, the escape character when the sysop ends a chat).
-void GetInput(Session& s, int16_t maxLength, int32_t timeOut, int16_t echoFg, int16_t echoBg,
-              int16_t autoEnter, const std::string& prompt, int16_t promptFg, int16_t promptBg,
-              int16_t promptRow, int16_t promptCol, int16_t echo);
+void GetInput(Session& s, const InputOptions& o);
 
 void PressEnter(Session& s);
 

@@ -64,7 +64,7 @@ void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stop
   fileName = TrimBlanks(fileName);
   if (!DosFileExists(fileName)) {
     NewLines(s.out, 1);
-    Display(s.out, "File not found!", 12, 0, 0, 1, 0, 0, 1, 1);
+    Display(s.out, "File not found!", {.fg = 12, .bell = true, .newLine = true, .centre = true});
     WaitSeconds(s.out, 2);
     return;
   }
@@ -96,9 +96,9 @@ void ShowFile(Session& s, std::string& fileName, int16_t afterText, int16_t stop
 void ShowTopTen(Session& s, const std::string& askFirst) {
   ClrScr(s.out);
   if (askFirst == "Y" || askFirst == "y") {
-    Display(s.out, "                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0, 0,
-            11, 1);
-    GetInput(s, 1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    Display(s.out, "                Would you like to see the Top Ten List? [Y/n] > ",
+            {.fg = 14, .row = 11, .col = 1});
+    GetInput(s, {.maxLength = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
     if (UpperCase(s.input.InputText) == "N") return;
   }
   const std::string dataName = TrimBlanks(s.program.ProgramStem) + ".BUL";
@@ -107,7 +107,8 @@ void ShowTopTen(Session& s, const std::string& askFirst) {
     if (data.size() < 10) {
       DeleteDosFile(dataName);
       NewLines(s.out, 2);
-      Display(s.out, "Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1);
+      Display(s.out, "Sorry, couldn't find the Top Ten List!",
+              {.fg = 12, .bell = true, .newLine = true, .centre = true});
       PressEnter(s);
       return;
     }
@@ -126,7 +127,7 @@ void ShowTopTen(Session& s, const std::string& askFirst) {
   static constexpr int16_t kColours[kTopTenLines] = {15, 10, 14, 12, 11, 11, 11,
                                                      11, 11, 11, 11, 11, 11, 14};
   for (int i = 0; i < kTopTenLines; ++i) {
-    Display(s.out, lines[i], kColours[i], 0, 0, 0, 0, 0, 1);
+    Display(s.out, lines[i], {.fg = kColours[i], .newLine = true});
   }
   PressEnter(s);
 }

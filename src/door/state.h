@@ -128,8 +128,14 @@ struct Session {
   explicit Session(Platform p)
       : platform(p),
         outputEvents(*this),
-        out{platform.console, platform.com,      platform.clock, platform.keyboard,
-            platform.waiter,  caller,            display,        outputEvents} {}
+        out{.console = platform.console,
+            .com = platform.com,
+            .clock = platform.clock,
+            .keyboard = platform.keyboard,
+            .waiter = platform.waiter,
+            .caller = caller,
+            .display = display,
+            .events = outputEvents} {}
   ~Session() {
     if (lineWatch) platform.com.SetOutputWatch(nullptr);
   }

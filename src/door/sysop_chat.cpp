@@ -33,7 +33,7 @@ void ReturnToPlace(Session& s, const CallerPlace& place) {
   RepaintScreen(s, place.screen);
   s.display.CursorRow = place.row;
   s.display.CursorCol = place.col;
-  Display(s.out, "", 15, 0, 0, 0, place.row, place.col);
+  Display(s.out, "", {.fg = 15, .row = place.row, .col = place.col});
   s.input.InputText = place.inputText;
 }
 
@@ -65,22 +65,22 @@ void SysopChat(Session& s) {
 
   ClrScr(s.out);
   const LocalTime started = s.platform.clock.Now();
-  Display(s.out, "Sysop CHAT active at " + HourMinute(started), 15, 0, 0, 0, s.display.CursorRow,
-          s.display.CursorCol, 1);
+  Display(s.out, "Sysop CHAT active at " + HourMinute(started),
+          {.fg = 15, .row = s.display.CursorRow, .col = s.display.CursorCol, .newLine = true});
   s.input.ChatActive = 1;
   s.display.CursorRow = 3;
   s.display.CursorCol = 1;
   for (;;) {
     scr.SetCursor(s.display.CursorRow, s.display.CursorCol);
     if (s.input.InputText == "\x1b") break;
-    GetInput(s, 0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput(s, {.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
   }
 
   s.input.InputText.clear();
   NewLines(s.out, 2);
   const LocalTime ended = s.platform.clock.Now();
-  Display(s.out, "Sysop CHAT ended at " + HourMinute(ended), 15, 0, 0, 0, s.display.CursorRow,
-          s.display.CursorCol, 1);
+  Display(s.out, "Sysop CHAT ended at " + HourMinute(ended),
+          {.fg = 15, .row = s.display.CursorRow, .col = s.display.CursorCol, .newLine = true});
   // A chat that runs over midnight still lasted minutes, not minus a day.
   int minutes = MinuteOfDay(ended) - MinuteOfDay(started);
   if (minutes < 0) minutes += 1440;
@@ -103,7 +103,7 @@ void SysopShell(Session& s) {
   CallerPlace place;
   SavePlace(s, place);
   NewLines(s.out, 1);
-  Display(s.out, "Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1);
+  Display(s.out, "Sysop has exited to DOS ...", {.fg = 12, .newLine = true});
   NewLines(s.out, 1);
 
   TextScreen& scr = s.platform.console.Screen();
@@ -117,7 +117,7 @@ void SysopShell(Session& s) {
   s.input.LastActivity = ClockSeconds(s);
   ClrScr(s.out);
   NewLines(s.out, 2);
-  Display(s.out, "I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1);
+  Display(s.out, "I'm back. Thanks for waiting!", {.fg = 11, .newLine = true, .centre = true});
   PressEnter(s);
   ReturnToPlace(s, place);
 }

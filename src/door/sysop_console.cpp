@@ -31,8 +31,8 @@ CellColour ColourOf(uint16_t cell) {
   return c;
 }
 
-void ShowRun(Session& s, const std::string& run, const CellColour& c, int16_t newLine) {
-  Display(s.out, run, c.fg, c.bg, c.blink ? 1 : 0, 0, 0, 0, newLine);
+void ShowRun(Session& s, const std::string& run, const CellColour& c, bool newLine) {
+  Display(s.out, run, {.fg = c.fg, .bg = c.bg, .blink = c.blink, .newLine = newLine});
 }
 
 }  // namespace
@@ -92,12 +92,12 @@ void RepaintScreen(Session& s, const SavedScreen& buffer) {
         run.push_back(ch);
         continue;
       }
-      ShowRun(s, run, previous, 0);
-      ShowRun(s, std::string(1, ch), colour, 0);
+      ShowRun(s, run, previous, false);
+      ShowRun(s, std::string(1, ch), colour, false);
       run.clear();
       previous = colour;
     }
-    ShowRun(s, run, previous, row == kRows - 1 ? 0 : 1);
+    ShowRun(s, run, previous, row != kRows - 1);
     run.clear();
   }
 }

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/numbers.h"
-#include "dropfile/drop_file_job.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/gtuser.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/sfdoors.h"

@@ -13,8 +13,8 @@
 #include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/pcboard_records.h"
-#include "platform/dos_files.h"
 #include "dropfile/text_file_io.h"
+#include "platform/dos_files.h"
 
 namespace rb {
 

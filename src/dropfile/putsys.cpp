@@ -1,10 +1,10 @@
 // The drop-file writer chosen by the kind of file that was read.
 #include <utility>
 
-#include "dropfile/drop_file_job.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/getsys.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/pcboard_records.h"

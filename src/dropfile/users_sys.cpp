@@ -9,9 +9,9 @@
 
 #include "base/errors.h"
 #include "base/numbers.h"
+#include "base/pcboard_held.h"
 #include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard_fields.h"
-#include "base/pcboard_held.h"
 #include "dropfile/pcboard_records.h"
 
 namespace rb::pcb {

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "door/input.h"
 #include "base/numbers.h"
+#include "door/input.h"
 #include "door/state.h"
 #include "game/flow.h"
 #include "platform/music.h"
@@ -54,11 +54,12 @@ std::string BoardRow(int row) {
 
 void DrawBoard(Session& s) {
   ClrScr(s.out);
-  for (int16_t row = 1; row <= 22; ++row) Display(s.out, BoardRow(row), 6, 0, 0, 0, row, 2, 0, 1, 0, 1);
+  for (int16_t row = 1; row <= 22; ++row)
+    Display(s.out, BoardRow(row), {.fg = 6, .row = row, .col = 2, .centre = true, .markup = true});
   const std::string enter = std::string("}<") + kThinLine + kCorner + "}";
-  Display(s.out, "}Q})uit + " + enter, 2, 0, 0, 0, 18, 50, 0, 0, 0, 1);
-  Display(s.out, "}R})edraw + " + enter, 2, 0, 0, 0, 19, 50, 0, 0, 0, 1);
-  Display(s.out, "}I})nstructions + " + enter, 2, 0, 0, 0, 20, 50, 0, 0, 0, 1);
+  Display(s.out, "}Q})uit + " + enter, {.fg = 2, .row = 18, .col = 50, .markup = true});
+  Display(s.out, "}R})edraw + " + enter, {.fg = 2, .row = 19, .col = 50, .markup = true});
+  Display(s.out, "}I})nstructions + " + enter, {.fg = 2, .row = 20, .col = 50, .markup = true});
   if (!s.game.Redrawing) s.game.AccountText = DecimalText(s.game.Account);
 }
 
@@ -69,9 +70,10 @@ constexpr int16_t kBoxCol[4] = {20, 20, 50, 50};
 
 void DrawEmptyBox(Session& s, int die) {
   const int16_t r = kBoxRow[die], c = kBoxCol[die];
-  Display(s.out, "*}" + Rep(kLowerHalf, 11) + "}", 3, 0, 0, 0, r, c, 0, 0, 0, 1);
+  Display(s.out, "*}" + Rep(kLowerHalf, 11) + "}", {.fg = 3, .row = r, .col = c, .markup = true});
   for (int16_t i = 1; i <= 4; ++i) {
-    Display(s.out, "*}" + Rep(kFull, 11) + "}", 3, 0, 0, 0, static_cast<int16_t>(r + i), c, 0, 0, 0, 1);
+    Display(s.out, "*}" + Rep(kFull, 11) + "}",
+            {.fg = 3, .row = static_cast<int16_t>(r + i), .col = c, .markup = true});
   }
 }
 
@@ -91,8 +93,11 @@ void DrawFace(Session& s, int die) {
   const int face = s.game.Dice[die];
   if (face < 1 || face > 6) return;
   for (const Pip& p : kFaces[face]) {
-    Display(s.out, std::string(1, kLowerHalf), 0, 7, 0, 0, static_cast<int16_t>(kBoxRow[die] + p.dr),
-            static_cast<int16_t>(kBoxCol[die] + p.dc), 0, 0, 0, 1);
+    Display(s.out, std::string(1, kLowerHalf),
+            {.bg = 7,
+             .row = static_cast<int16_t>(kBoxRow[die] + p.dr),
+             .col = static_cast<int16_t>(kBoxCol[die] + p.dc),
+             .markup = true});
   }
 }
 
@@ -106,19 +111,28 @@ void Roll(Session& s) {
 }
 
 void WaitAnyKey(Session& s, const char* prompt) {
-  GetInput(s, 1, 320, 12, 0, 1, prompt, 2, 0, 21, 50, 0);
+  GetInput(s, {.maxLength = 1,
+               .timeOut = 320,
+               .echoFg = 12,
+               .autoEnter = true,
+               .prompt = prompt,
+               .promptFg = 2,
+               .promptRow = 21,
+               .promptCol = 50});
 }
 
 void BetRefused(Session& s, bool tooSmall) {
   PlayGameTune(s, kBetTune);
   if (tooSmall) {
-    Display(s.out, "Bet must be %{10{ or more.", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
+    Display(s.out, "Bet must be %{10{ or more.",
+            {.fg = 2, .blink = true, .bell = true, .row = 21, .col = 12, .markup = true});
   } else {
-    Display(s.out, "You Don't Have             ", 2, 0, 1, 1, 21, 12, 0, 0, 0, 1);
-    Display(s.out, s.game.BetText, 14, 0, 1, 0, 21, 28, 0, 0, 0, 1);
+    Display(s.out, "You Don't Have             ",
+            {.fg = 2, .blink = true, .bell = true, .row = 21, .col = 12, .markup = true});
+    Display(s.out, s.game.BetText, {.fg = 14, .blink = true, .row = 21, .col = 28, .markup = true});
   }
   WaitAnyKey(s, "Press %}Any Key} To Continue");
-  Display(s.out, Rep(' ', 63), 12, 0, 0, 0, 21, 12, 0, 0, 0, 1);
+  Display(s.out, Rep(' ', 63), {.fg = 12, .row = 21, .col = 12, .markup = true});
 }
 
 enum class BetOutcome { Placed, Redraw, Instructions };
@@ -126,8 +140,15 @@ enum class BetOutcome { Placed, Redraw, Instructions };
 BetOutcome TakeBet(Session& s) {
   GameState& g = s.game;
   for (;;) {
-    Display(s.out, Rep(' ', 31), 12, 0, 0, 0, 20, 12, 0, 0, 0, 1);
-    GetInput(s, 15, 320, 12, 0, 0, "Amount of bet: $", 2, 0, 20, 12, 1);
+    Display(s.out, Rep(' ', 31), {.fg = 12, .row = 20, .col = 12, .markup = true});
+    GetInput(s, {.maxLength = 15,
+                 .timeOut = 320,
+                 .echoFg = 12,
+                 .prompt = "Amount of bet: $",
+                 .promptFg = 2,
+                 .promptRow = 20,
+                 .promptCol = 12,
+                 .echo = true});
     g.GameStarted = true;
     const std::string answer = UpperCase(s.input.InputText);
     if (answer == "R") {
@@ -174,24 +195,25 @@ void Outcome(Session& s) {
     g.Account = Saturate(static_cast<int64_t>(g.Account) + g.Bet);
     g.BetText = DecimalText(g.Bet);
     PlayGameTune(s, kWinTune);
-    Display(s.out, "You Won:  ", 15, 0, 1, 1, 20, 12, 0, 0, 0, 1);
-    Display(s.out, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
-    Display(s.out, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, "You Won:  ",
+            {.fg = 15, .blink = true, .bell = true, .row = 20, .col = 12, .markup = true});
+    Display(s.out, Rep(' ', 18), {.fg = 15, .row = 20, .col = 22, .markup = true});
+    Display(s.out, g.BetText, {.fg = 15, .row = 20, .col = 22, .markup = true});
   } else if (house > player) {
     g.Account = Saturate(static_cast<int64_t>(g.Account) - g.Bet);
     g.BetText = DecimalText(g.Bet);
     PlayGameTune(s, kLossTune);
-    Display(s.out, "You Lost: ", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
-    Display(s.out, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
-    Display(s.out, g.BetText, 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, "You Lost: ", {.fg = 15, .row = 20, .col = 12, .markup = true});
+    Display(s.out, Rep(' ', 18), {.fg = 15, .row = 20, .col = 22, .markup = true});
+    Display(s.out, g.BetText, {.fg = 15, .row = 20, .col = 22, .markup = true});
   } else {
-    Display(s.out, "It's A Tie", 15, 0, 0, 0, 20, 12, 0, 0, 0, 1);
-    Display(s.out, Rep(' ', 18), 15, 0, 0, 0, 20, 22, 0, 0, 0, 1);
+    Display(s.out, "It's A Tie", {.fg = 15, .row = 20, .col = 12, .markup = true});
+    Display(s.out, Rep(' ', 18), {.fg = 15, .row = 20, .col = 22, .markup = true});
   }
   g.AccountText = DecimalText(g.Account);
-  Display(s.out, Rep(' ', 15), 2, 0, 0, 0, 19, 26, 0, 0, 0, 1);
-  Display(s.out, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
-  Display(s.out, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
+  Display(s.out, Rep(' ', 15), {.fg = 2, .row = 19, .col = 26, .markup = true});
+  Display(s.out, "Your Account: ", {.fg = 2, .row = 19, .col = 12, .markup = true});
+  Display(s.out, g.AccountText, {.fg = 14, .row = 19, .col = 28, .markup = true});
 }
 
 }  // namespace
@@ -212,13 +234,14 @@ NextScreen PlayGame(Session& s) {
     for (;;) {  // one pass per turn
       if (!g.Redrawing && g.TurnNumber == kLastTurn) CompletionScreen(s);
       if (!g.Redrawing) ++g.TurnNumber;
-      Display(s.out, "Turn    of 20.", 2, 0, 0, 0, 18, 12, 0, 0, 0, 1);
-      Display(s.out, " " + DecimalText(g.TurnNumber), 2, 0, 0, 0, 18, 16, 0, 0, 0, 1);
+      Display(s.out, "Turn    of 20.", {.fg = 2, .row = 18, .col = 12, .markup = true});
+      Display(s.out, " " + DecimalText(g.TurnNumber),
+              {.fg = 2, .row = 18, .col = 16, .markup = true});
       if (!g.Redrawing) Roll(s);
       if (g.Account < 0) g.Account = 0;
       if (g.Account < kMinimumBet) CompletionScreen(s);
-      Display(s.out, "Your Account: ", 2, 0, 0, 0, 19, 12, 0, 0, 0, 1);
-      Display(s.out, g.AccountText, 14, 0, 0, 0, 19, 28, 0, 0, 0, 1);
+      Display(s.out, "Your Account: ", {.fg = 2, .row = 19, .col = 12, .markup = true});
+      Display(s.out, g.AccountText, {.fg = 14, .row = 19, .col = 28, .markup = true});
       g.Redrawing = false;
       for (int die = 0; die < 4; ++die) DrawEmptyBox(s, die);
       DrawFace(s, 0);
@@ -230,7 +253,7 @@ NextScreen PlayGame(Session& s) {
       DrawFace(s, 3);
       Outcome(s);
       WaitAnyKey(s, "Press %{Any Key{ To Continue");
-      Display(s.out, Rep(' ', 26), 12, 0, 0, 0, 21, 50, 0, 0, 0, 1);
+      Display(s.out, Rep(' ', 26), {.fg = 12, .row = 21, .col = 50, .markup = true});
     }
   }
 }

@@ -1,6 +1,6 @@
+#include "base/numbers.h"
 #include "door/exit_door.h"
 #include "door/input.h"
-#include "base/numbers.h"
 #include "door/show_file.h"
 #include "door/state.h"
 #include "game/flow.h"
@@ -15,17 +15,26 @@ void CompletionScreen(Session& s) {
     int16_t fg, row, col;
   };
   const std::string blanks52(52, ' '), blanks63(63, ' ');
-  Display(s.out, blanks52, 14, 0, 0, 0, 18, 9, 0, 0, 0, 1);
+  Display(s.out, blanks52, {.fg = 14, .row = 18, .col = 9, .markup = true});
   static const Line kLines[] = {
       {" You have completed the game.                   ", 14, 19, 9},
       {" Score:                    ", 14, 19, 44},
   };
-  for (const Line& l : kLines) Display(s.out, l.text, l.fg, 0, 0, 0, l.row, l.col, 0, 0, 0, 1);
-  Display(s.out, s.game.AccountText, 2, 0, 0, 0, 19, 52, 0, 0, 0, 1);
-  Display(s.out, " Press *^L^ to Look at Scores.        ", 14, 0, 0, 0, 20, 9, 0, 0, 0, 1);
-  Display(s.out, " Press *^R^ to Return to BBS. ", 14, 0, 0, 0, 20, 44, 0, 0, 0, 1);
-  Display(s.out, blanks63, 3, 0, 0, 0, 21, 9, 0, 0, 0, 1);
-  GetInput(s, 1, 320, 3, 0, 1, "", 3, 0, 14, 24, 0);
+  for (const Line& l : kLines)
+    Display(s.out, l.text, {.fg = l.fg, .row = l.row, .col = l.col, .markup = true});
+  Display(s.out, s.game.AccountText, {.fg = 2, .row = 19, .col = 52, .markup = true});
+  Display(s.out, " Press *^L^ to Look at Scores.        ",
+          {.fg = 14, .row = 20, .col = 9, .markup = true});
+  Display(s.out, " Press *^R^ to Return to BBS. ",
+          {.fg = 14, .row = 20, .col = 44, .markup = true});
+  Display(s.out, blanks63, {.fg = 3, .row = 21, .col = 9, .markup = true});
+  GetInput(s, {.maxLength = 1,
+               .timeOut = 320,
+               .echoFg = 3,
+               .autoEnter = true,
+               .promptFg = 3,
+               .promptRow = 14,
+               .promptCol = 24});
   EndSession(s, UpperCase(s.input.InputText) != "R");
 }
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "bulletin/top_ten.h"
 #include "base/caller_names.h"
 #include "base/errors.h"
 #include "base/numbers.h"
+#include "bulletin/top_ten.h"
 #include "door/score_lock.h"
 #include "game/item_reader.h"
 #include "platform/clock.h"

@@ -11,14 +11,41 @@
 namespace rb {
 
 NextScreen MainMenu(Session& s) {
-  BoxIt(s.out, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
-  BoxIt(s.out, 8, 22, 15, 56, 2, 6, 0, 6, 0, 32, 0, "", 4, 1);
+  BoxIt(s.out, {.top = 1,
+                .left = 1,
+                .bottom = 22,
+                .right = 79,
+                .style = 2,
+                .frameFg = 6,
+                .fillChar = 32,
+                .shadow = 0,
+                .title = "  Rattlebones  ",
+                .titleFg = 14});
+  BoxIt(s.out, {.top = 8,
+                .left = 22,
+                .bottom = 15,
+                .right = 56,
+                .style = 2,
+                .frameFg = 6,
+                .fillFg = 6,
+                .fillChar = 32,
+                .shadow = 0,
+                .titleFg = 4,
+                .titleBg = 1});
   static const char* const kLines[] = {"            ", "{B{)egin Game", "{I{)nstructions",
                                         "{L{)ook at Scores", "{Q{)uit to BBS"};
   int16_t row = 9;
-  for (const char* line : kLines) Display(s.out, line, 2, 0, 0, 0, row++, 40, 1, 0, 0, 1);
+  for (const char* line : kLines)
+    Display(s.out, line, {.fg = 2, .row = row++, .col = 40, .newLine = true, .markup = true});
   for (;;) {
-    GetInput(s, 1, 320, 3, 0, 1, "Choose One:", 2, 0, 10, 27, 0);
+    GetInput(s, {.maxLength = 1,
+                 .timeOut = 320,
+                 .echoFg = 3,
+                 .autoEnter = true,
+                 .prompt = "Choose One:",
+                 .promptFg = 2,
+                 .promptRow = 10,
+                 .promptCol = 27});
     const std::string key = UpperCase(s.input.InputText);
     if (key == "B") return NextScreen::Play;
     if (key == "L") return NextScreen::Scores;

@@ -1,10 +1,10 @@
 #include "game/ratbon.h"
 
-#include "bulletin/top_ten.h"
 #include "base/caller_names.h"
+#include "base/numbers.h"
+#include "bulletin/top_ten.h"
 #include "door/init_door.h"
 #include "door/input.h"
-#include "base/numbers.h"
 #include "door/show_file.h"
 #include "door/state.h"
 #include "game/flow.h"
@@ -25,7 +25,8 @@ struct Text {
 
 void Notice(Session& s, const Text (&lines)[3]) {
   ClrScr(s.out);
-  for (const Text& t : lines) Display(s.out, t.text, t.fg, 0, 0, 0, t.row, t.col, 0, 0, 0, 1);
+  for (const Text& t : lines)
+    Display(s.out, t.text, {.fg = t.fg, .row = t.row, .col = t.col, .markup = true});
   PressEnter(s);
 }
 
@@ -34,11 +35,18 @@ void Notice(Session& s, const Text (&lines)[3]) {
 bool AnsiCheck(Session& s) {
   while (s.caller.AnsiTerminal == 0) {
     ClrScr(s.out);
-    Display(s.out, "This Door requires ANSI.SYS compatibility for cursor positioning.", 15, 0, 0, 0,
-            1, 1, 1, 0, 0, 1);
-    Display(s.out, "Do you want to try anyway?", 15, 0, 0, 0, 2, 1, 1, 0, 0, 1);
-    GetInput(s, 1, 320, 3, 0, 1, "Yes, play the game.  No, return to BBS.  (Y/N)      ", 2, 0,
-             10, 27, 0);
+    Display(s.out, "This Door requires ANSI.SYS compatibility for cursor positioning.",
+            {.fg = 15, .row = 1, .col = 1, .newLine = true, .markup = true});
+    Display(s.out, "Do you want to try anyway?",
+            {.fg = 15, .row = 2, .col = 1, .newLine = true, .markup = true});
+    GetInput(s, {.maxLength = 1,
+                 .timeOut = 320,
+                 .echoFg = 3,
+                 .autoEnter = true,
+                 .prompt = "Yes, play the game.  No, return to BBS.  (Y/N)      ",
+                 .promptFg = 2,
+                 .promptRow = 10,
+                 .promptCol = 27});
     const std::string key = UpperCase(s.input.InputText);
     if (key == "Y") return true;
     if (key == "N") return false;

@@ -32,7 +32,8 @@ std::string Repeat(char c, int64_t n) { return std::string(static_cast<size_t>(s
 
 // A frame piece: the frame colours, no markup, no options.
 void Piece(OutputPort& out, const std::string& text, int16_t fg, int16_t bg, int row, int col) {
-  Display(out, text, fg, bg, 0, 0, static_cast<int16_t>(row), static_cast<int16_t>(col));
+  Display(out, text,
+          {.fg = fg, .bg = bg, .row = static_cast<int16_t>(row), .col = static_cast<int16_t>(col)});
 }
 
 // The cells (row, first..last) shown again from the local screen: their own
@@ -57,17 +58,14 @@ void ShadowSegment(OutputPort& out, int row, int first, int last, int16_t shadow
 
 }  // namespace
 
-void BoxIt(OutputPort& out, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
-           int16_t frameFg, int16_t frameBg, int16_t fillFg, int16_t fillBg, int16_t fillChar,
-           int16_t shadow, const std::string& title, int16_t titleFg, int16_t titleBg) {
-  std::string copy = title;
-  BoxIt(out, top, left, bottom, right, style, frameFg, frameBg, fillFg, fillBg, fillChar, shadow,
-        copy, titleFg, titleBg);
+void BoxIt(OutputPort& out, const BoxOptions& box) {
+  BoxOptions copy = box;
+  BoxIt(out, copy);
 }
 
-void BoxIt(OutputPort& out, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
-           int16_t frameFg, int16_t frameBg, int16_t fillFg, int16_t fillBg, int16_t fillChar,
-           int16_t shadow, std::string& title, int16_t titleFg, int16_t titleBg) {
+void BoxIt(OutputPort& out, BoxOptions& box) {
+  auto& [top, left, bottom, right, style, frameFg, frameBg, fillFg, fillBg, fillChar, shadow, title,
+         titleFg, titleBg] = box;
   const FrameChars& f = FrameFor(style);
   const int inner = right - left - 1;
   if (static_cast<int64_t>(title.size()) > inner - 4) title.clear();
@@ -81,15 +79,16 @@ void BoxIt(OutputPort& out, int16_t top, int16_t left, int16_t bottom, int16_t r
     const int64_t rest = inner - static_cast<int64_t>(shown.size());
     const int64_t n = rest / 2 - 1;
     Piece(out, f.topLeft + Repeat(f.horizontal, n) + f.titleLeft, frameFg, frameBg, top, left);
-    Display(out, shown, titleFg, titleBg);
-    Display(out, f.titleRight + Repeat(f.horizontal, n + rest % 2) + f.topRight, frameFg, frameBg);
+    Display(out, shown, {.fg = titleFg, .bg = titleBg});
+    Display(out, f.titleRight + Repeat(f.horizontal, n + rest % 2) + f.topRight,
+            {.fg = frameFg, .bg = frameBg});
   }
 
   const std::string vertical(1, f.vertical);
   const std::string fill = Repeat(static_cast<char>(fillChar & 0xFF), inner);
   for (int row = top + 1; row <= bottom - 1; ++row) {
     Piece(out, vertical, frameFg, frameBg, row, left);
-    if (filling) Display(out, fill, fillFg, fillBg);
+    if (filling) Display(out, fill, {.fg = fillFg, .bg = fillBg});
     Piece(out, vertical, frameFg, frameBg, row, right);
     if (shadowed) ShadowSegment(out, row, right + 1, right + 2, shadow);
   }

@@ -24,10 +24,10 @@ void ClrEol(OutputPort& out, int16_t row, int16_t col, int16_t bg) {
   out.console.Write(clear + "\r");
   screen.SetCursor(std::min(screen.CursorRow() + 1, TextScreen::kRows), 1);
   if (out.caller.LocalOnly != 1) {
-    Display(out, "", 0, 0, 0, 0, row, col);
+    Display(out, "", {.row = row, .col = col});
     SendToCaller(out, clear);
   }
-  Display(out, "", 0, 0, 0, 0, out.display.CursorRow, out.display.CursorCol);
+  Display(out, "", {.row = out.display.CursorRow, .col = out.display.CursorCol});
   screen.SetCursor(out.display.CursorRow, out.display.CursorCol);
 }
 

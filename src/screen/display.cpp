@@ -170,30 +170,27 @@ void SendToCaller(OutputPort& out, const std::string& bytes) {
 // is on: turning it off only stops the drawing on the sysop's terminal.
 void WriteLocal(OutputPort& out, const std::string& bytes) { out.console.Write(bytes); }
 
-void Display(OutputPort& out, const std::string& text, int16_t fg, int16_t bg, int16_t blink,
-             int16_t bell, int16_t row, int16_t col, int16_t newLine, int16_t centre,
-             int16_t caseMode, int16_t markup) {
+void Display(OutputPort& out, const std::string& text, const DisplayOptions& o) {
   std::string copy = text;
-  Display(out, copy, fg, bg, blink, bell, row, col, newLine, centre, caseMode, markup);
+  Display(out, copy, o);
 }
 
-void Display(OutputPort& out, std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t bell,
-             int16_t row, int16_t col, int16_t newLine, int16_t centre, int16_t caseMode,
-             int16_t markup) {
+void Display(OutputPort& out, std::string& text, const DisplayOptions& o) {
+  const auto [fg, bg, blink, bell, row, col, newLine, centre, caseMode, markup] = o;
   DisplayState& d = out.display;
   if (caseMode == 1) text = UpperCase(text);
   if (caseMode == -1) text = LowerCase(text);
   if (row != 0) d.CursorRow = row;
   if (col != 0) d.CursorCol = col;
 
-  std::string coloured = ColorSequence(out, fg, bg, blink != 0) + text;
+  std::string coloured = ColorSequence(out, fg, bg, blink) + text;
   std::string plain = text;
-  if (markup != 0 && plain.find_first_of("*%") != std::string::npos) DeletePrefixGroups(plain);
-  if (markup != 0 && d.LiteralOutput == 0) ProcessSpans(out, coloured, plain, fg, bg, blink != 0);
+  if (markup && plain.find_first_of("*%") != std::string::npos) DeletePrefixGroups(plain);
+  if (markup && d.LiteralOutput == 0) ProcessSpans(out, coloured, plain, fg, bg, blink);
 
   d.CursorRow = std::clamp<int16_t>(d.CursorRow, 1, kLastRow);
   d.CursorCol = std::clamp<int16_t>(d.CursorCol, 1, kLastCol);
-  if (centre == 1 && plain.size() <= 80) {
+  if (centre && plain.size() <= 80) {
     int diff = 80 - static_cast<int>(plain.size());
     d.CursorCol = static_cast<int16_t>(diff > 1 ? diff / 2 : 1);
   }
@@ -211,14 +208,14 @@ void Display(OutputPort& out, std::string& text, int16_t fg, int16_t bg, int16_t
   // The console driver's colour is the one the reset at the end of the
   // last output string left, not the 15 on 0 set below for direct screen
   // output: a blinking dark colour ("[5;37;40m") builds on it and would
-  // otherwise come sent bright.
+  // otherwise come out bright.
   if (out.caller.AnsiTerminal != 0) scr.SetColor(7, 0);
   WriteLocal(out, sent);
-  if (out.caller.LocalOnly != 1) SendToCaller(out, bell != 0 ? sent + "\a" : sent);
+  if (out.caller.LocalOnly != 1) SendToCaller(out, bell ? sent + "\a" : sent);
 
   d.CursorCol = static_cast<int16_t>(
       std::min<size_t>(kLastCol, static_cast<size_t>(d.CursorCol) + plain.size()));
-  if (newLine != 0) NewLines(out, 1);
+  if (newLine) NewLines(out, 1);
   scr.SetColor(15, 0);
   d.LiteralOutput = 0;
 }

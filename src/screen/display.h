@@ -10,14 +10,24 @@
 
 namespace rb {
 
+// How Display shows a text; a call names only what it sets:
+//   Display(out, "You Won:  ", {.fg = 15, .row = 20, .col = 12, .markup = true});
+struct DisplayOptions {
+  int16_t fg = 0;
+  int16_t bg = 0;
+  bool blink = false;
+  bool bell = false;     // a bell for the caller after the text
+  int16_t row = 0;       // 0: the tracked cursor's row
+  int16_t col = 0;       // 0: the tracked cursor's column
+  bool newLine = false;  // NewLines(1) after the text
+  bool centre = false;   // the column that centres the text on 80
+  int16_t caseMode = 0;  // 1 upper case, -1 lower case, 0 as it is
+  bool markup = false;   // the colour codes @ ^ | { } ~ ` with * and %
+};
 
 // With caseMode 1 / -1 the caller's variable receives the converted text.
-void Display(OutputPort& out, std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
-             int16_t bell = 0, int16_t row = 0, int16_t col = 0, int16_t newLine = 0,
-             int16_t centre = 0, int16_t caseMode = 0, int16_t markup = 0);
-void Display(OutputPort& out, const std::string& text, int16_t fg, int16_t bg = 0, int16_t blink = 0,
-             int16_t bell = 0, int16_t row = 0, int16_t col = 0, int16_t newLine = 0,
-             int16_t centre = 0, int16_t caseMode = 0, int16_t markup = 0);
+void Display(OutputPort& out, std::string& text, const DisplayOptions& o = {});
+void Display(OutputPort& out, const std::string& text, const DisplayOptions& o = {});
 
 // Normalises `colour` in the caller's variable (8-15 -8, 16-23 -16,
 // 24-31 -24, 32 and above 0).
@@ -26,7 +36,8 @@ void ClrScr(OutputPort& out);
 
 void NewLines(OutputPort& out, int16_t count);
 
-void AnsiColor(const OutputPort& out, int16_t fg, int16_t bg, std::string& fgPiece, std::string& bgPiece);
+void AnsiColor(const OutputPort& out, int16_t fg, int16_t bg, std::string& fgPiece,
+               std::string& bgPiece);
 
 // The two pieces joined, with the blink rule applied (doubled when fg > 7).
 std::string ColorSequence(const OutputPort& out, int16_t fg, int16_t bg, bool blink);

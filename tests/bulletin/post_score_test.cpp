@@ -1,13 +1,12 @@
 // PostScore, ReadTopTen, WriteBulletins and ListedScore against real files
 // in a temporary folder.
-#include "bulletin/top_ten.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "bulletin/test_session.h"
 #include "base/errors.h"
+#include "bulletin/test_session.h"
+#include "bulletin/top_ten.h"
 
 namespace rb {
 namespace {

@@ -58,7 +58,12 @@ TEST_P(CallerKeysAtPrompts, TypeNothingAndActForNoSysop) {
   ts.TypeAt(1, c.typed);
   ts.TypeAt(5, "\r");  // ends a text prompt the keys left open
   const int16_t timeLeft = ts.s.input.TimeLeft;
-  GetInput(ts.s, c.maxLength, 320, 12, 0, c.autoEnter, "", 2, 0, 0, 0, 1);
+  GetInput(ts.s, {.maxLength = c.maxLength,
+                  .timeOut = 320,
+                  .echoFg = 12,
+                  .autoEnter = c.autoEnter == 1,
+                  .promptFg = 2,
+                  .echo = true});
   EXPECT_EQ(ts.s.input.InputText, c.want);
   const std::string shown = Visible(ts.TakeSent());
   EXPECT_EQ(shown.find_first_of("[~;"), std::string::npos) << "a sequence's bytes were echoed: "
@@ -99,7 +104,7 @@ TEST(CallerKeysLoneEscape, IsIgnoredAndTheWaitGoesOn) {
   TimeAccounting(ts.s);
   ts.TypeAt(1, "\x1b");
   ts.TypeAt(3, "b");
-  GetInput(ts.s, 1, 320, 12, 0, 1, "", 2, 0, 0, 0, 0);
+  GetInput(ts.s, {.maxLength = 1, .timeOut = 320, .echoFg = 12, .autoEnter = true, .promptFg = 2});
   EXPECT_EQ(ts.s.input.InputText, "b");
   // Told from a sequence within tens of milliseconds, not at the next
   // second's mark: the wait after the Escape is short.

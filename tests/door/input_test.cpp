@@ -1,8 +1,9 @@
 // Caller input and its watchdogs, on a fake clock with scripted keys.
+#include "door/input.h"
+
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "door/input.h"
 #include "door/state.h"
 #include "support/test_session.h"
 
@@ -20,7 +21,12 @@ class GetInputTest : public ::testing::Test {
   // Runs GetInput; returns true when the run ended inside it.
   bool Run(int16_t maxLength, int32_t timeOut, int16_t autoEnter, int16_t echo) {
     try {
-      GetInput(ts.s, maxLength, timeOut, 12, 0, autoEnter, "", 2, 0, 0, 0, echo);
+      GetInput(ts.s, {.maxLength = maxLength,
+                      .timeOut = timeOut,
+                      .echoFg = 12,
+                      .autoEnter = autoEnter == 1,
+                      .promptFg = 2,
+                      .echo = echo == 1});
     } catch (const DoorExit&) {
       return true;
     }
@@ -134,7 +140,7 @@ TEST_P(SpansAcrossMidnight, CountForward) {
   }
   bool ended = false;
   try {
-    GetInput(ts.s, 0, c.typing ? 320 : 0, 12, 0, 0, "", 2, 0, 0, 0, 1);
+    GetInput(ts.s, {.timeOut = c.typing ? 320 : 0, .echoFg = 12, .promptFg = 2, .echo = true});
   } catch (const DoorExit&) {
     ended = true;
   }

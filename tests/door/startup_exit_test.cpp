@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "base/numbers.h"
 #include "door/exit_door.h"
 #include "door/init_door.h"
 #include "door/show_file.h"
-#include "base/numbers.h"
 #include "door/state.h"
 #include "support/in_temp_folder.h"
 #include "support/test_session.h"

@@ -30,9 +30,9 @@ void SetUpCaller(Session& s, int16_t startMinute) {
 // The game's screen before the sysop breaks in.
 void DrawGameScreen(Session& s) {
   ClrScr(s.out);
-  Display(s.out, "{Rattlebones{", 6, 0, 0, 0, 1, 1, 0, 1, 0, 1);
-  Display(s.out, "Account: 120", 11, 1, 0, 0, 5, 10);
-  Display(s.out, "Your bet? ", 14, 0, 0, 0, 10, 5);
+  Display(s.out, "{Rattlebones{", {.fg = 6, .row = 1, .col = 1, .centre = true, .markup = true});
+  Display(s.out, "Account: 120", {.fg = 11, .bg = 1, .row = 5, .col = 10});
+  Display(s.out, "Your bet? ", {.fg = 14, .row = 10, .col = 5});
 }
 
 bool RowsEqual(const TextScreen& a, const TextScreen& b, int from, int to) {
@@ -66,7 +66,7 @@ struct SysopChatFixture : ::testing::Test {
   // The game waits for a hot key; the caller's B ends the wait.
   void WaitForBet(double betAt) {
     ts.TypeAt(betAt, "B");
-    GetInput(s, 1, 0, 7, 0, 1, "", 7, 0, 0, 0, 0);
+    GetInput(s, {.maxLength = 1, .echoFg = 7, .autoEnter = true, .promptFg = 7});
   }
 };
 
@@ -115,7 +115,7 @@ TEST_F(SysopChatTest, ChatOverMidnightGivesItsMinutesBack) {
   late.KeyAt(301, "\x1b");  // 00:03:01
   late.TypeAt(305, "\r");
   late.TypeAt(310, "B");
-  GetInput(late.s, 1, 0, 7, 0, 1, "", 7, 0, 0, 0, 0);
+  GetInput(late.s, {.maxLength = 1, .echoFg = 7, .autoEnter = true, .promptFg = 7});
   EXPECT_EQ(late.s.input.SysopTimeAdjust, -5);
   EXPECT_EQ(late.s.input.TimeLeft, 60);
   EXPECT_NE(late.com.sent.find("Sysop CHAT ended at 00:03"), std::string::npos);
@@ -202,7 +202,7 @@ TEST_F(SysopShellTest, CallerWaitsAndComesBackToTheSameScreen) {
   ts.TypeAt(125, "\r");
   ts.waiter.At(126000, [&] { repainted = ts.console.Screen(); });
   ts.TypeAt(127, "b\r");
-  GetInput(s, 20, 0, 15, 0, 0, "", 7, 0, 0, 0, 1);
+  GetInput(s, {.maxLength = 20, .echoFg = 15, .promptFg = 7, .echo = true});
 
   EXPECT_EQ(shell.runs, 1);
   EXPECT_NE(sentDuringShell.find("Sysop has exited to DOS ..."), std::string::npos);

@@ -1,6 +1,8 @@
 // The sysop's keys, pressed on the local keyboard while GetInput waits:
 // time and level, the switches, the PCBoard next-action flag, the local
 // display switch and the end of the door.
+#include "door/sysop_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include "door/input.h"
 #include "door/state.h"
 #include "door/status_line.h"
-#include "door/sysop_keys.h"
 #include "screen/display.h"
 #include "support/test_session.h"
 
@@ -45,7 +46,7 @@ struct SysopKeysFixture : ::testing::Test {
     double at = 1;
     for (const auto& k : keys) ts.KeyAt(at++, k);
     ts.KeyAt(at, "\r");
-    GetInput(s, 10, 0, 7, 0, 0, "", 7, 0, 0, 0, 1);
+    GetInput(s, {.maxLength = 10, .echoFg = 7, .promptFg = 7, .echo = true});
   }
   // Runs one key straight through the handler.
   void Key(const std::string& key) {
@@ -179,7 +180,7 @@ TEST_F(SysopKeyPress, AltXOnOtherDropFilesOnlyRedraws) {
 TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
   PicturePresenter terminal;
   ts.console.SetPresenter(&terminal);
-  Display(s.out, "On the caller's screen", 7, 0, 0, 0, 3, 1);
+  Display(s.out, "On the caller's screen", {.fg = 7, .row = 3, .col = 1});
   Key(kF9);
   EXPECT_EQ(s.caller.LocalDisplay, 0);
   ts.console.Present();
@@ -193,7 +194,7 @@ TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
   Key(kRight);
   Key(kHome);
   Key(kF3);
-  Display(s.out, "Followed, not drawn", 7, 0, 0, 0, 5, 1);
+  Display(s.out, "Followed, not drawn", {.fg = 7, .row = 5, .col = 1});
   EXPECT_EQ(s.input.SysopTimeAdjust, -5);
   EXPECT_EQ(s.input.TimeLeft, 62);
   EXPECT_EQ(s.caller.SecurityLevel, 101);
@@ -219,7 +220,7 @@ TEST_F(SysopKeyPress, F8EndsTheDoorWithTheClosingScreen) {
   s.startup.BoardName = "Test BBS";
   s.caller.DropFileType = 5;  // nothing to write back
   ts.KeyAt(1, kF8);
-  EXPECT_THROW(GetInput(s, 10, 0, 7, 0, 0, "", 7, 0, 0, 0, 1), DoorExit);
+  EXPECT_THROW(GetInput(s, {.maxLength = 10, .echoFg = 7, .promptFg = 7, .echo = true}), DoorExit);
   EXPECT_NE(ts.com.sent.find("Rattlebones"), std::string::npos);
   EXPECT_NE(ts.com.sent.find("reloads."), std::string::npos);
 }
@@ -240,7 +241,7 @@ TEST_F(SysopKeyPress, NothingOfTheSysopRowsReachesTheCaller) {
     other.KeyAt(at++, k);
   }
   other.KeyAt(at, "\r");
-  GetInput(other.s, 10, 0, 7, 0, 0, "", 7, 0, 0, 0, 1);
+  GetInput(other.s, {.maxLength = 10, .echoFg = 7, .promptFg = 7, .echo = true});
   EXPECT_EQ(other.com.sent, without);
   EXPECT_EQ(other.com.sent.find("HOME=Help"), std::string::npos);
 }

@@ -40,18 +40,18 @@ struct SysopRepaint : ::testing::Test {
 
 TEST_F(SysopRepaint, ReproducesTheSavedScreen) {
   ClrScr(s.out);
-  Display(s.out, "{Rattlebones{", 6, 0, 0, 0, 1, 1, 0, 1, 0, 1);
-  Display(s.out, "Blinking", 12, 0, 1, 0, 4, 70);
-  Display(s.out, "dim blink", 3, 4, 1, 0, 5, 1);
-  Display(s.out, "50% @off@ *{x{", 7, 0, 0, 0, 7, 1);
-  Display(s.out, "\xc9\xcd\xcd\xbb", 14, 1, 0, 0, 12, 77);
-  Display(s.out, std::string(80, '='), 9, 1, 0, 0, 23, 1);
+  Display(s.out, "{Rattlebones{", {.fg = 6, .row = 1, .col = 1, .centre = true, .markup = true});
+  Display(s.out, "Blinking", {.fg = 12, .blink = true, .row = 4, .col = 70});
+  Display(s.out, "dim blink", {.fg = 3, .bg = 4, .blink = true, .row = 5, .col = 1});
+  Display(s.out, "50% @off@ *{x{", {.fg = 7, .row = 7, .col = 1});
+  Display(s.out, "\xc9\xcd\xcd\xbb", {.fg = 14, .bg = 1, .row = 12, .col = 77});
+  Display(s.out, std::string(80, '='), {.fg = 9, .bg = 1, .row = 23, .col = 1});
   SavedScreen saved;
   ScrSave(s.platform.console.Screen(), saved);
   const TextScreen before = ts.console.Screen();
 
   ClrScr(s.out);
-  Display(s.out, "something else entirely", 13, 2, 0, 0, 4, 1);
+  Display(s.out, "something else entirely", {.fg = 13, .bg = 2, .row = 4, .col = 1});
   ts.TakeSent();
   RepaintScreen(s, saved);
 

@@ -1,16 +1,17 @@
 // The pure pieces under the PCBoard files: day numbers, the text encodings
 // (NUL-padded texts and the alias), where PCBOARD.DAT is, and the record
 // parsers fed odd bytes directly.
+#include "dropfile/pcboard_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 #include "base/errors.h"
+#include "base/pcboard_held.h"
 #include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard.h"
-#include "dropfile/pcboard_fields.h"
-#include "base/pcboard_held.h"
 #include "dropfile/pcboard_records.h"
 #include "pcboard_fixture.h"
 

@@ -44,8 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t row = static_cast<int16_t>(static_cast<int8_t>(data[2]));
   const int16_t col = static_cast<int16_t>(static_cast<int8_t>(data[3]));
   std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
-  rb::Display(out, text, fg, static_cast<int16_t>(flags >> 4), (flags & 16) ? 1 : 0, 0, row, col,
-              (flags & 32) ? 1 : 0, (flags & 64) ? 1 : 0, 0, 1);
+  rb::Display(out, text,
+              {.fg = fg,
+               .bg = static_cast<int16_t>(flags >> 4),
+               .blink = (flags & 16) != 0,
+               .row = row,
+               .col = col,
+               .newLine = (flags & 32) != 0,
+               .centre = (flags & 64) != 0,
+               .markup = true});
   if (display.CursorRow < 1 || display.CursorRow > 23 || display.CursorCol < 1 ||
       display.CursorCol > 80) {
     std::abort();

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "dropfile/drop_file_job.h"
 #include "base/pcboard_held.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/pcboard_records.h"
 #include "platform/dos_files.h"
 

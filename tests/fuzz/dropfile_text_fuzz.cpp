@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "dropfile/drop_file_job.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
+#include "dropfile/drop_file_job.h"
 #include "dropfile/getsys.h"
 #include "dropfile/gtuser.h"
 #include "dropfile/sfdoors.h"

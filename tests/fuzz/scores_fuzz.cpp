@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "bulletin/bulletin_format.h"
 #include "bulletin/top_ten_data.h"
-#include "base/errors.h"
 #include "game/game_files.h"
 #include "game/item_reader.h"
 #include "screen/name_case.h"

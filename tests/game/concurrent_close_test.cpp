@@ -1,9 +1,8 @@
 // Several nodes ending their runs at the same moment in one game folder:
 // every score reaches the list and every caller's date is kept.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <set>
 #include <string>

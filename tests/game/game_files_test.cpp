@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
+#include "base/errors.h"
 #include "bulletin/test_session.h"
 #include "bulletin/top_ten.h"
-#include "base/errors.h"
 #include "game/item_reader.h"
 
 namespace rb {

@@ -1,7 +1,6 @@
 // DOS names on a case-sensitive file system, reading, appending, deleting,
 // and splitting the text files real BBS hosts write.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,10 +1,11 @@
 // BoxIt: the frame, title, fill and shadow, as the caller's terminal
 // receives them and as the local screen shows them.
+#include "screen/box.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screen/box.h"
 #include "support/test_screen.h"
 
 namespace rb {
@@ -30,7 +31,16 @@ void Paint(TestScreen& ts, int top, int left, int bottom, int right, Cell c) {
 
 TEST(BoxIt, MainMenuOuterBoxByteForByte) {
   TestScreen ts;
-  BoxIt(ts.out, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
+  BoxIt(ts.out, {.top = 1,
+                 .left = 1,
+                 .bottom = 22,
+                 .right = 79,
+                 .style = 2,
+                 .frameFg = 6,
+                 .fillChar = 32,
+                 .shadow = 0,
+                 .title = "  Rattlebones  ",
+                 .titleFg = 14});
 
   const std::string brown = "[0;33;40m";
   const std::string shadow = "[1;30;40m";  // dark grey: what was behind was light grey
@@ -48,7 +58,16 @@ TEST(BoxIt, MainMenuOuterBoxByteForByte) {
 
 TEST(BoxIt, MainMenuOuterBoxCellForCell) {
   TestScreen ts;
-  BoxIt(ts.out, 1, 1, 22, 79, 2, 6, 0, 0, 0, 32, 0, "  Rattlebones  ", 14, 0);
+  BoxIt(ts.out, {.top = 1,
+                 .left = 1,
+                 .bottom = 22,
+                 .right = 79,
+                 .style = 2,
+                 .frameFg = 6,
+                 .fillChar = 32,
+                 .shadow = 0,
+                 .title = "  Rattlebones  ",
+                 .titleFg = 14});
 
   const std::string top = "\xC9" + Rep(0xCD, 29) + "\xB5" + "   Rattlebones   " + "\xC6" +
                           Rep(0xCD, 29) + "\xBB";
@@ -82,7 +101,14 @@ TEST(BoxIt, ShadowRepaintsWhatIsBehindDimmed) {
   // Behind the right shadow of row 5: a white Q, then a light grey blank.
   ts.console.Screen().Put(5, 21, Cell{'Q', Attr(15, 0)});
 
-  BoxIt(ts.out, 4, 10, 7, 20, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
+  BoxIt(ts.out, {.top = 4,
+                 .left = 10,
+                 .bottom = 7,
+                 .right = 20,
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillChar = 32,
+                 .shadow = 0});
 
   // A segment takes the dimmed colour of its last cell: blue (9 - 8).
   EXPECT_EQ(ts.ScreenText(8, 12, 22), "ABCDEFGHIJK");
@@ -108,7 +134,14 @@ TEST_P(ShadowColour, BackgroundOrNone) {
   const Cell behind{'m', Attr(12, 0)};
   Paint(ts, 2, 11, 6, 12, behind);  // right of the box
   Paint(ts, 6, 1, 6, 12, behind);   // below it
-  BoxIt(ts.out, 2, 2, 5, 10, 1, 7, 0, 0, 0, 32, c.shadow, "", 0, 0);
+  BoxIt(ts.out, {.top = 2,
+                 .left = 2,
+                 .bottom = 5,
+                 .right = 10,
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillChar = 32,
+                 .shadow = c.shadow});
 
   const Cell dimmed{'m', Attr(4, c.shadow & 7)};
   for (int row = 3; row <= 5; ++row) {
@@ -132,7 +165,14 @@ INSTANTIATE_TEST_SUITE_P(BoxIt, ShadowColour,
 
 TEST(BoxIt, AtTheRightEdgeOnlyExistingColumnsGetAShadow) {
   TestScreen ts;
-  BoxIt(ts.out, 3, 70, 6, 80, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
+  BoxIt(ts.out, {.top = 3,
+                 .left = 70,
+                 .bottom = 6,
+                 .right = 80,
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillChar = 32,
+                 .shadow = 0});
   // Nothing spills over the right side: the frame keeps column 80.
   for (int row = 4; row <= 5; ++row) EXPECT_EQ(ts.At(row, 80), (Cell{0xB3, Attr(7, 0)})) << row;
   EXPECT_EQ(ts.At(6, 80), (Cell{0xD9, Attr(7, 0)}));
@@ -143,7 +183,14 @@ TEST(BoxIt, AtTheRightEdgeOnlyExistingColumnsGetAShadow) {
 
 TEST(BoxIt, InColumn79TheShadowHasOneColumn) {
   TestScreen ts;
-  BoxIt(ts.out, 3, 70, 6, 79, 1, 7, 0, 0, 0, 32, 0, "", 0, 0);
+  BoxIt(ts.out, {.top = 3,
+                 .left = 70,
+                 .bottom = 6,
+                 .right = 79,
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillChar = 32,
+                 .shadow = 0});
   for (int row = 4; row <= 6; ++row) EXPECT_EQ(ts.At(row, 80), (Cell{' ', Attr(8, 0)})) << row;
   for (int col = 72; col <= 80; ++col) EXPECT_EQ(ts.At(7, col), (Cell{' ', Attr(8, 0)})) << col;
 }
@@ -160,9 +207,18 @@ class Title : public ::testing::TestWithParam<TitleCase> {};
 TEST_P(Title, CentredWithTheOddHorizontalOnTheRight) {
   const TitleCase& c = GetParam();
   TestScreen ts;
-  std::string title = c.title;
-  BoxIt(ts.out, 2, 1, 6, 20, 1, 7, 0, 0, 0, 32, -1, title, 14, 1);  // inner width 18
-  EXPECT_EQ(title, c.title);
+  BoxOptions box{.top = 2,
+                 .left = 1,
+                 .bottom = 6,
+                 .right = 20,
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillChar = 32,
+                 .title = c.title,
+                 .titleFg = 14,
+                 .titleBg = 1};  // inner width 18
+  BoxIt(ts.out, box);
+  EXPECT_EQ(box.title, c.title);
   const std::string shown = " " + c.title + " ";
   EXPECT_EQ(ts.ScreenText(2, 1, 20),
             "\xDA" + Rep(0xC4, c.leftRun) + "\xB4" + shown + "\xC3" + Rep(0xC4, c.rightRun) + "\xBF");
@@ -180,19 +236,59 @@ INSTANTIATE_TEST_SUITE_P(BoxIt, Title,
 
 TEST(BoxIt, TitleThatDoesNotFitIsEmptiedInTheCallersVariable) {
   TestScreen ts;
-  std::string title = "ABCDEFGHIJKLMNO";  // inner width 18 holds 14
-  BoxIt(ts.out, 2, 1, 6, 20, 1, 7, 0, 0, 0, 32, -1, title, 14, 1);
-  EXPECT_EQ(title, "");
+  BoxOptions box{.top = 2,
+                 .left = 1,
+                 .bottom = 6,
+                 .right = 20,
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillChar = 32,
+                 .title = "ABCDEFGHIJKLMNO",  // inner width 18 holds 14
+                 .titleFg = 14,
+                 .titleBg = 1};
+  BoxIt(ts.out, box);
+  EXPECT_EQ(box.title, "");
   EXPECT_EQ(ts.ScreenText(2, 1, 20), "\xDA" + Rep(0xC4, 18) + "\xBF");
 }
 
 TEST(BoxIt, DegenerateBoxesDoNotBreak) {
   TestScreen ts;
-  std::string title = "T";
-  BoxIt(ts.out, 5, 10, 5, 10, 1, 7, 0, 1, 1, 65, 0, title, 7, 0);  // right < left + 1
-  EXPECT_EQ(title, "");
-  BoxIt(ts.out, 30, 90, 40, 100, 2, 7, 0, 1, 1, 65, 0, "", 7, 0);  // off the screen
-  BoxIt(ts.out, -5, -5, 2, 3, 3, 7, 0, 1, 1, 65, 0, "", 7, 0);
+  BoxOptions box{.top = 5,
+                 .left = 10,
+                 .bottom = 5,
+                 .right = 10,  // right < left + 1
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillFg = 1,
+                 .fillBg = 1,
+                 .fillChar = 65,
+                 .shadow = 0,
+                 .title = "T",
+                 .titleFg = 7};
+  BoxIt(ts.out, box);
+  EXPECT_EQ(box.title, "");
+  BoxIt(ts.out, {.top = 30,
+                 .left = 90,
+                 .bottom = 40,
+                 .right = 100,
+                 .style = 2,
+                 .frameFg = 7,
+                 .fillFg = 1,
+                 .fillBg = 1,
+                 .fillChar = 65,
+                 .shadow = 0,
+                 .titleFg = 7});  // off the screen
+  BoxIt(ts.out, {.top = -5,
+                 .left = -5,
+                 .bottom = 2,
+                 .right = 3,
+                 .style = 3,
+                 .frameFg = 7,
+                 .fillFg = 1,
+                 .fillBg = 1,
+                 .fillChar = 65,
+                 .shadow = 0,
+                 .titleFg = 7});
   EXPECT_TRUE(ts.display.CursorRow >= 1 && ts.display.CursorRow <= 23);
   EXPECT_TRUE(ts.display.CursorCol >= 1 && ts.display.CursorCol <= 80);
 }
@@ -211,7 +307,17 @@ TEST_P(Style, FrameCharactersInTheFrameColours) {
   const std::string& k = c.chars;
   TestScreen ts;
   Paint(ts, 1, 1, 7, 14, Cell{'.', Attr(7, 0)});
-  BoxIt(ts.out, 2, 2, 5, 12, c.style, 14, 1, 0, 0, 32, -1, "T", 15, 4);  // inner width 9
+  BoxIt(ts.out, {.top = 2,
+                 .left = 2,
+                 .bottom = 5,
+                 .right = 12,
+                 .style = c.style,
+                 .frameFg = 14,
+                 .frameBg = 1,
+                 .fillChar = 32,
+                 .title = "T",
+                 .titleFg = 15,
+                 .titleBg = 4});  // inner width 9
   const uint8_t frame = Attr(14, 1);
 
   EXPECT_EQ(ts.ScreenText(2, 1, 13),
@@ -242,7 +348,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BoxIt, FillPaintsTheInsideAndLeavesItsColourCurrent) {
   TestScreen ts;
-  BoxIt(ts.out, 2, 2, 5, 12, 1, 7, 0, 14, 1, 177, -1, "", 0, 0);
+  BoxIt(ts.out, {.top = 2,
+                 .left = 2,
+                 .bottom = 5,
+                 .right = 12,
+                 .style = 1,
+                 .frameFg = 7,
+                 .fillFg = 14,
+                 .fillBg = 1,
+                 .fillChar = 177});
   for (int row = 3; row <= 4; ++row) {
     EXPECT_EQ(ts.ScreenText(row, 3, 11), Rep(177, 9)) << row;
     for (int col = 3; col <= 11; ++col) EXPECT_EQ(ts.At(row, col).attr, Attr(14, 1));
@@ -256,7 +370,8 @@ TEST(BoxIt, FillPaintsTheInsideAndLeavesItsColourCurrent) {
 TEST(BoxIt, NoFillColoursMeansNoFillWhateverTheCharacter) {
   TestScreen ts;
   Paint(ts, 3, 3, 4, 11, Cell{'.', Attr(7, 0)});
-  BoxIt(ts.out, 2, 2, 5, 12, 1, 7, 0, 0, 0, 177, -1, "", 0, 0);
+  BoxIt(ts.out,
+        {.top = 2, .left = 2, .bottom = 5, .right = 12, .style = 1, .frameFg = 7, .fillChar = 177});
   EXPECT_EQ(ts.ScreenText(3, 3, 11), Rep('.', 9));
   EXPECT_EQ(ts.console.Screen().Attr(), Attr(15, 0));
 }

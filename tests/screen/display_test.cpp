@@ -1,10 +1,11 @@
 // Display, ClrScr and NewLines: the bytes the caller's terminal receives
 // and the cells the local console shows.
+#include "screen/display.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screen/display.h"
 #include "support/test_screen.h"
 
 namespace rb {
@@ -23,7 +24,7 @@ uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(fg | (bg << 4)); }
 
 TEST(Display, WorkedExampleMenuKey) {
   TestScreen ts;
-  Display(ts.out, "}Q})uit", 7, 0, 0, 0, 20, 5, 0, 0, 0, 1);
+  Display(ts.out, "}Q})uit", {.fg = 7, .row = 20, .col = 5, .markup = true});
   EXPECT_EQ(ts.com.sent, Pos(20, 5) + Grey + R + E("[1;37;40m") + "Q" + R + Grey + ")uit" + R);
   EXPECT_EQ(ts.display.CursorRow, 20);
   EXPECT_EQ(ts.display.CursorCol, 10);
@@ -45,14 +46,18 @@ class Markup : public ::testing::TestWithParam<MarkupCase> {};
 TEST_P(Markup, ColourAndPlainCopies) {
   const MarkupCase& c = GetParam();
   TestScreen colour;
-  Display(colour.out, c.text, c.fg, c.bg, c.blink, 0, 1, 1, 0, 0, 0, c.markup);
+  Display(
+      colour.out, c.text,
+      {.fg = c.fg, .bg = c.bg, .blink = c.blink != 0, .row = 1, .col = 1, .markup = c.markup != 0});
   EXPECT_EQ(colour.com.sent, Pos(1, 1) + c.coloured + R);
   // Lengths and the tracked column follow the plain copy.
   EXPECT_EQ(colour.display.CursorCol, static_cast<int>(1 + c.plain.size()));
 
   TestScreen mono;
   mono.caller.ColorGraphics = 0;
-  Display(mono.out, c.text, c.fg, c.bg, c.blink, 0, 1, 1, 0, 0, 0, c.markup);
+  Display(
+      mono.out, c.text,
+      {.fg = c.fg, .bg = c.bg, .blink = c.blink != 0, .row = 1, .col = 1, .markup = c.markup != 0});
   EXPECT_EQ(mono.com.sent, Pos(1, 1) + c.plain + R);
 }
 
@@ -92,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Display, LiteralOutputLastsOneCall) {
   TestScreen ts;
   ts.display.LiteralOutput = 1;
-  Display(ts.out, "}Q})uit", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  Display(ts.out, "}Q})uit", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(ts.TakeSent(), Pos(1, 1) + Grey + "}Q})uit" + R);
   EXPECT_EQ(ts.display.LiteralOutput, 0);
-  Display(ts.out, "}Q})uit", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  Display(ts.out, "}Q})uit", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(ts.TakeSent(), Pos(1, 1) + Grey + R + White + "Q" + R + Grey + ")uit" + R);
 }
 
@@ -113,9 +118,9 @@ TEST_P(Blink, LeadingSequenceAndLocalAttribute) {
   const BlinkCase& c = GetParam();
   TestScreen ts;
   // Some output first, so the console's colour is what Display leaves.
-  Display(ts.out, "before", 15, 0, 0, 0, 2, 1);
+  Display(ts.out, "before", {.fg = 15, .row = 2, .col = 1});
   ts.TakeSent();
-  Display(ts.out, "Hi", c.fg, 0, 1, 0, 3, 1);
+  Display(ts.out, "Hi", {.fg = c.fg, .blink = true, .row = 3, .col = 1});
   EXPECT_EQ(ts.com.sent, Pos(3, 1) + c.lead + "Hi" + R);
   EXPECT_EQ(ts.At(3, 1).attr, c.attr);
   EXPECT_EQ(ts.At(3, 2).attr, c.attr);
@@ -140,7 +145,7 @@ class Clamp : public ::testing::TestWithParam<ClampCase> {};
 TEST_P(Clamp, PositionKeptOnRows1To23AndColumns1To80) {
   const ClampCase& c = GetParam();
   TestScreen ts;
-  Display(ts.out, "X", 7, 0, 0, 0, c.row, c.col);
+  Display(ts.out, "X", {.fg = 7, .row = c.row, .col = c.col});
   EXPECT_EQ(ts.com.sent.substr(0, Pos(c.wantRow, c.wantCol).size()), Pos(c.wantRow, c.wantCol));
   EXPECT_EQ(ts.At(c.wantRow, c.wantCol).ch, 'X');
   EXPECT_EQ(ts.display.CursorRow, c.wantRow);
@@ -153,18 +158,18 @@ INSTANTIATE_TEST_SUITE_P(Display, Clamp,
 
 TEST(Display, RowAndColumnZeroContinueAfterThePreviousOutput) {
   TestScreen ts;
-  Display(ts.out, "ab", 7, 0, 0, 0, 4, 10);
+  Display(ts.out, "ab", {.fg = 7, .row = 4, .col = 10});
   ts.TakeSent();
-  Display(ts.out, "cd", 7);
+  Display(ts.out, "cd", {.fg = 7});
   EXPECT_EQ(ts.com.sent, Pos(4, 12) + Grey + "cd" + R);
   EXPECT_EQ(ts.ScreenText(4, 10, 13), "abcd");
-  Display(ts.out, "e", 7, 0, 0, 0, 6, 0);  // new row, same column
+  Display(ts.out, "e", {.fg = 7, .row = 6});  // new row, same column
   EXPECT_EQ(ts.At(6, 14).ch, 'e');
 }
 
 TEST(Display, TrackedColumnStopsAt80) {
   TestScreen ts;
-  Display(ts.out, "abcdef", 7, 0, 0, 0, 5, 78);
+  Display(ts.out, "abcdef", {.fg = 7, .row = 5, .col = 78});
   EXPECT_EQ(ts.display.CursorCol, 80);
   EXPECT_EQ(ts.display.CursorRow, 5);
 }
@@ -180,7 +185,8 @@ class Centre : public ::testing::TestWithParam<CentreCase> {};
 TEST_P(Centre, StartColumn) {
   const CentreCase& c = GetParam();
   TestScreen ts;
-  Display(ts.out, std::string(c.length, 'a'), 7, 0, 0, 0, 10, 5, 0, c.centre);
+  Display(ts.out, std::string(c.length, 'a'),
+          {.fg = 7, .row = 10, .col = 5, .centre = c.centre == 1});
   EXPECT_EQ(ts.com.sent.substr(0, Pos(10, c.wantCol).size()), Pos(10, c.wantCol));
   EXPECT_EQ(ts.At(10, c.wantCol).ch, 'a');
 }
@@ -192,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Display, Centre,
 
 TEST(Display, CentresOnThePlainLength) {
   TestScreen ts;
-  Display(ts.out, "{Rattlebones{", 7, 0, 0, 0, 1, 0, 0, 1, 0, 1);
+  Display(ts.out, "{Rattlebones{", {.fg = 7, .row = 1, .centre = true, .markup = true});
   EXPECT_EQ(ts.display.CursorCol, 34 + 11);
   EXPECT_EQ(ts.ScreenText(1, 34, 44), "Rattlebones");
 }
@@ -202,7 +208,7 @@ TEST(Display, CentresOnThePlainLength) {
 TEST(Display, TerminalWithoutAnsiGetsThePlainCopyOnly) {
   TestScreen ts;
   ts.caller.AnsiTerminal = 0;
-  Display(ts.out, "}Q})uit", 7, 0, 0, 1, 20, 5, 0, 0, 0, 1);
+  Display(ts.out, "}Q})uit", {.fg = 7, .bell = true, .row = 20, .col = 5, .markup = true});
   EXPECT_EQ(ts.com.sent, "Q)uit\a");
   EXPECT_EQ(ts.ScreenText(20, 5, 9), "Q)uit");
   EXPECT_EQ(ts.display.CursorCol, 10);
@@ -210,7 +216,7 @@ TEST(Display, TerminalWithoutAnsiGetsThePlainCopyOnly) {
 
 TEST(Display, BellFollowsTheOutputOnTheLineOnly) {
   TestScreen ts;
-  Display(ts.out, "Ring", 7, 0, 0, 1, 2, 1);
+  Display(ts.out, "Ring", {.fg = 7, .bell = true, .row = 2, .col = 1});
   EXPECT_EQ(ts.com.sent, Pos(2, 1) + Grey + "Ring" + R + "\a");
   EXPECT_EQ(ts.ScreenText(2, 1, 5), "Ring ");
 }
@@ -218,10 +224,10 @@ TEST(Display, BellFollowsTheOutputOnTheLineOnly) {
 TEST(Display, LocalOnlySendsNothingButShowsLocally) {
   TestScreen ts;
   ts.caller.LocalOnly = 1;
-  Display(ts.out, "Ring", 7, 0, 0, 1, 2, 1, 1);
+  Display(ts.out, "Ring", {.fg = 7, .bell = true, .row = 2, .col = 1, .newLine = true});
   int16_t colour = 0;
   ClrScr(ts.out, colour);
-  Display(ts.out, "Again", 7, 0, 0, 1, 23, 1);
+  Display(ts.out, "Again", {.fg = 7, .bell = true, .row = 23, .col = 1});
   NewLines(ts.out, 3);  // three local scrolls of the window
   EXPECT_EQ(ts.com.sent, "");
   EXPECT_EQ(ts.ScreenText(20, 1, 5), "Again");
@@ -235,7 +241,7 @@ TEST(Display, LocalDisplayOffStillFollowsTheCallersScreen) {
   ts.console.SetPresenter(&terminal);
   ts.caller.LocalDisplay = 0;
   ts.console.SetHidden(true);
-  Display(ts.out, "Hello", 7, 0, 0, 0, 2, 1, 1);
+  Display(ts.out, "Hello", {.fg = 7, .row = 2, .col = 1, .newLine = true});
   EXPECT_EQ(ts.com.sent, Pos(2, 1) + Grey + "Hello" + R + "\r\n");
   EXPECT_EQ(ts.ScreenText(2, 1, 5), "Hello");
   ts.console.Present();
@@ -253,7 +259,7 @@ class CaseMode : public ::testing::TestWithParam<CaseModeCase> {};
 TEST_P(CaseMode, ConvertsTheCallersVariable) {
   TestScreen ts;
   std::string text = "Hello, World 1 \x82";
-  Display(ts.out, text, 7, 0, 0, 0, 1, 1, 0, 0, GetParam().mode);
+  Display(ts.out, text, {.fg = 7, .row = 1, .col = 1, .caseMode = GetParam().mode});
   EXPECT_EQ(text, GetParam().want);
   EXPECT_EQ(ts.com.sent, Pos(1, 1) + Grey + GetParam().want + R);
 }
@@ -268,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Display, CaseMode,
 
 TEST(ClrScr, ClearsBothScreensToTheNormalisedBackground) {
   TestScreen ts;
-  Display(ts.out, "old text", 7, 0, 0, 0, 12, 30);
+  Display(ts.out, "old text", {.fg = 7, .row = 12, .col = 30});
   ts.TakeSent();
   int16_t colour = 12;
   ClrScr(ts.out, colour);
@@ -284,7 +290,7 @@ TEST(ClrScr, ClearsBothScreensToTheNormalisedBackground) {
 TEST(ClrScr, TerminalWithoutAnsiGetsAFormFeed) {
   TestScreen ts;
   ts.caller.AnsiTerminal = 0;
-  Display(ts.out, "old", 7, 0, 0, 0, 5, 5);
+  Display(ts.out, "old", {.fg = 7, .row = 5, .col = 5});
   ts.TakeSent();
   ClrScr(ts.out);
   EXPECT_EQ(ts.com.sent, "\f");
@@ -320,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(ClrScr, ClrScrColour,
 
 TEST(NewLines, BottomRowSendsTwoLineEndsAndScrollsLocally) {
   TestScreen ts;
-  Display(ts.out, "bottom", 7, 0, 0, 0, 23, 10);
+  Display(ts.out, "bottom", {.fg = 7, .row = 23, .col = 10});
   ts.TakeSent();
   NewLines(ts.out, 1);
   EXPECT_EQ(ts.com.sent, "\r\n\r\n");
@@ -332,7 +338,7 @@ TEST(NewLines, BottomRowSendsTwoLineEndsAndScrollsLocally) {
 
 TEST(NewLines, AboveTheBottomOneLineEndEach) {
   TestScreen ts;
-  Display(ts.out, "x", 7, 0, 0, 0, 5, 10);
+  Display(ts.out, "x", {.fg = 7, .row = 5, .col = 10});
   ts.TakeSent();
   NewLines(ts.out, 2);
   EXPECT_EQ(ts.com.sent, "\r\n\r\n");
@@ -342,7 +348,7 @@ TEST(NewLines, AboveTheBottomOneLineEndEach) {
 
 TEST(NewLines, CountBelowOneDoesNothing) {
   TestScreen ts;
-  Display(ts.out, "x", 7, 0, 0, 0, 5, 10);
+  Display(ts.out, "x", {.fg = 7, .row = 5, .col = 10});
   ts.TakeSent();
   NewLines(ts.out, 0);
   NewLines(ts.out, -4);
@@ -352,7 +358,7 @@ TEST(NewLines, CountBelowOneDoesNothing) {
 
 TEST(NewLines, DisplayWithNewLineEndsOnTheNextRow) {
   TestScreen ts;
-  Display(ts.out, "line", 7, 0, 0, 0, 3, 1, 1);
+  Display(ts.out, "line", {.fg = 7, .row = 3, .col = 1, .newLine = true});
   EXPECT_EQ(ts.com.sent, Pos(3, 1) + Grey + "line" + R + "\r\n");
   EXPECT_EQ(ts.display.CursorRow, 4);
   EXPECT_EQ(ts.display.CursorCol, 1);

@@ -6,9 +6,8 @@
 namespace rb {
 
 TestScreen::TestScreen(LocalTime start)
-    : clock(start),
-      waiter(clock),
-      out{console, com, clock, keyboard, waiter, caller, display, events} {
+    : clock(start), waiter(clock), out{console, com,    clock,   keyboard,
+                                       waiter,  caller, display, events} {
   uint16_t io = 0;
   com.ComOpen(1, io, 8, 0, 38400, 3, 1);
   com.SetCarrierEventArmed(true);

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "door/state.h"
-#include "support/fake_waiter.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "serial/com.h"
+#include "support/fake_waiter.h"
 
 namespace rb {
 
