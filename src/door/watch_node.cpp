@@ -97,7 +97,7 @@ int WatchNode::AddPollFds(pollfd* fds, int room) {
   if (watcher_ >= 0 && n < room) {
     // Asking for room to write only while something waits for it: a
     // watcher that keeps up never wakes the door.
-    const short events = (!out_.empty() || stale_) ? (POLLIN | POLLOUT) : POLLIN;
+    const short events = blocked_ ? (POLLIN | POLLOUT) : POLLIN;
     fds[n++] = {watcher_, events, 0};
   }
   for (const Caller& c : callers_) {
@@ -129,7 +129,10 @@ void WatchNode::PollResult(const pollfd* fds, int count) {
     }
   }
   if (watcherEvents & (POLLIN | POLLHUP | POLLERR)) ServeWatcher();
-  if (watcher_ >= 0 && (watcherEvents & POLLOUT) && FlushOut() && stale_) Draw();
+  if (watcher_ >= 0 && (watcherEvents & POLLOUT)) {
+    blocked_ = false;
+    if (FlushOut() && stale_) Draw();
+  }
   if (listenerReady) AcceptWaiting();
 }
 
@@ -235,6 +238,7 @@ void WatchNode::DropWatcher() {
   out_.shrink_to_fit();
   last_.reset();
   stale_ = false;
+  blocked_ = false;
   keys_.clear();
   watcherTerminal_.clear();
   watcherSince_.clear();
@@ -246,12 +250,18 @@ bool WatchNode::SendFrame(const std::string& frame) {
   for (;;) {
     const ssize_t n = ::send(watcher_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      blocked_ = true;
+      return false;
+    }
     if (n < 0) {
       DropWatcher();
       return false;
     }
-    if (static_cast<size_t>(n) < frame.size()) out_.assign(frame, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < frame.size()) {
+      out_.assign(frame, static_cast<size_t>(n));
+      blocked_ = true;
+    }
     return true;
   }
 }
@@ -260,7 +270,10 @@ bool WatchNode::FlushOut() {
   while (watcher_ >= 0 && !out_.empty()) {
     const ssize_t n = ::send(watcher_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      blocked_ = true;
+      return false;
+    }
     if (n < 0) {
       DropWatcher();
       return false;
@@ -272,7 +285,9 @@ bool WatchNode::FlushOut() {
 
 void WatchNode::Draw() {
   if (watcher_ < 0) return;
-  if (!FlushOut()) {
+  // A watcher that has not made room since is not even drawn for: the
+  // wait's poll says when it has.
+  if (blocked_ || !FlushOut()) {
     // The watcher has not taken the last picture yet: this one is
     // dropped, and the next it takes is whole.
     if (watcher_ >= 0) stale_ = true;

@@ -108,7 +108,8 @@ class WatchNode : public PollSource, public ScreenPresenter {
   std::string watcherTerminal_;
   std::string watcherSince_;
   std::string out_;
-  bool stale_ = false;
+  bool stale_ = false;    // pictures were dropped: the next one is whole
+  bool blocked_ = false;  // the socket took no more: wait for room
   std::optional<TextScreen> last_;
   std::deque<std::string> keys_;
 };

@@ -41,6 +41,7 @@ constexpr const char* kBetPrompt = "Amount of bet: $";
 constexpr const char* kEnterPrompt = ") to Continue";
 constexpr const char* kClosing = "Thank you for using";
 constexpr const char* kWatchEnded = "watch-ended-";
+constexpr const char* kModesBack = "terminal-modes-restored";
 constexpr const char* kPageEnd = "END-OF-THE-INSTRUCTIONS";
 constexpr const char* kMonday = "2026-12-14 10:00:00";
 
@@ -160,8 +161,10 @@ bool ScreenShows(DoorRun& run, const std::string& text, std::chrono::millisecond
   return true;
 }
 
-// The watcher's rows 1-23 are the caller's screen.
-bool SameScreen(const DoorRun& run, const TmuxSession& t) {
+// The watcher's rows 1-23 are the caller's screen (as far as it has
+// arrived: what the line brought meanwhile is read first).
+bool SameScreen(DoorRun& run, const TmuxSession& t) {
+  run.Poll(20);
   std::istringstream in(t.Capture());
   std::string line;
   for (int row = 1; row <= 23; ++row) {
@@ -210,7 +213,8 @@ class Watch : public ::testing::Test {
     const std::string command = "sh -c " + Quoted("echo $$ > " + Quoted(pidFile) + "; exec " +
                                                   Quoted(DoorBinary()) + " --watch " +
                                                   std::to_string(node)) +
-                                "; echo " + kWatchEnded + "$?";
+                                "; echo " + kWatchEnded + "$?" +
+                                "; stty -a | tr ' ' '\\n' | grep -qx icanon && echo " + kModesBack;
     tmux_ = std::make_unique<TmuxSession>(command, folder_.path);
     ASSERT_TRUE(tmux_->WaitForText("HOME=Help")) << tmux_->Capture();
     std::ifstream in(pidFile);
@@ -355,6 +359,7 @@ TEST_F(Watch, TheWatcherSeesTheScreenChatsGivesTimeAndDetaches) {
   t.SendKeys({"C-]"});
   ASSERT_TRUE(t.WaitForText(std::string(kWatchEnded) + "0")) << t.Capture();
   EXPECT_NE(t.Capture().find("detached from node 3; the caller plays on"), std::string::npos);
+  EXPECT_TRUE(t.WaitForText(kModesBack)) << t.Capture();
 
   // The caller plays on to the ordinary end.
   run->Mark();
@@ -396,6 +401,7 @@ TEST_P(WatchEnd, TheWatcherIsToldHowTheNodeEnded) {
   EXPECT_NE(t.Capture().find(std::string(kWatchEnded) + (what == "kill" ? "1" : "0")),
             std::string::npos)
       << t.Capture();
+  EXPECT_TRUE(t.WaitForText(kModesBack)) << t.Capture();
   run->WaitExit(5s);
 }
 
@@ -421,6 +427,17 @@ TEST_F(Watch, F5AtAWatchSaysTheShellIsNotThere) {
   // The status line comes back; the caller saw nothing.
   EXPECT_TRUE(t.WaitForText("HOME=Help")) << t.Capture();
   EXPECT_EQ(run->Received().size(), run->MarkPos());
+}
+
+TEST_F(Watch, AResizedWatcherIsDrawnWhole) {
+  auto run = StartCaller("Alice Caller", 1);
+  StartWatcher(1);
+  TmuxSession& t = *tmux_;
+  t.Resize(60, 20);
+  EXPECT_TRUE(t.WaitForText("screen needs 80 x 25;")) << t.Capture();
+  t.Resize(80, 25);
+  EXPECT_TRUE(WaitUntil([&] { return SameScreen(*run, t); })) << ScreenDiff(*run, t);
+  EXPECT_TRUE(t.WaitForText("HOME=Help")) << t.Capture();
 }
 
 // A watcher whose terminal stops reading (a frozen SSH session) while the
@@ -573,7 +590,8 @@ class RawWatcher {
   std::string picture_;
 };
 
-bool SamePicture(const DoorRun& run, const TextScreen& picture) {
+bool SamePicture(DoorRun& run, const TextScreen& picture) {
+  run.Poll(20);
   for (int row = 1; row <= 23; ++row) {
     if (ScreenRowOf(picture, row) != run.ScreenRow(row)) return false;
   }
