@@ -23,8 +23,8 @@ std::string TopTenDataName(const ProgramIdentity& program) {
   return TrimBlanks(program.ProgramStem) + ".BUL";
 }
 
-void ReadTopTen(Session& s, TopTen& list) {
-  const std::string name = TopTenDataName(s.program);
+void ReadTopTen(ProgramIdentity& program, TopTen& list) {
+  const std::string name = TopTenDataName(program);
   std::string bytes;
   bool present = DosFileExists(name);
   if (present) {
@@ -35,15 +35,15 @@ void ReadTopTen(Session& s, TopTen& list) {
     }
   }
   if (!present) {
-    bytes = NewTopTenData(s.program.ProgramStem);
+    bytes = NewTopTenData(program.ProgramStem);
     ReplaceDosFile(name, bytes, loc::kTopTenCreate);
   }
   list = ParseTopTenData(bytes, loc::kTopTenRead);
   // Without ratbon.cfg start-up seeds the list with an empty first line;
   // the bulletins then go where a new data file would send them rather
   // than failing every caller's closing steps.
-  if (TrimBlanks(list.bulletinPath).empty()) list.bulletinPath = NewBulletinName(s.program);
-  s.program.BulletinPath = list.bulletinPath;
+  if (TrimBlanks(list.bulletinPath).empty()) list.bulletinPath = NewBulletinName(program);
+  program.BulletinPath = list.bulletinPath;
 }
 
 void PostScore(Session& s, int32_t score) {
@@ -51,25 +51,26 @@ void PostScore(Session& s, int32_t score) {
   // would read the same list and the later write would drop the other
   // caller's score.
   ScoreLock lock(s);
-  DosFileBatch files;
-  PostScoreLocked(s, score, files);
-  files.Commit();
+  DosFileBatch batch;
+  PostScoreLocked(TopTenFilesOf(s), s.caller.UserName, score, batch);
+  batch.Commit();
 }
 
-TopTen PostScoreLocked(Session& s, int32_t score, DosFileBatch& files) {
+TopTen PostScoreLocked(const TopTenFiles& files, std::string_view userName, int32_t score,
+                       DosFileBatch& batch) {
   TopTen list;
-  ReadTopTen(s, list);
-  PostToList(list, s.caller.UserName, score);
-  AddBulletins(s, list, files);
+  ReadTopTen(files.program, list);
+  PostToList(list, userName, score);
+  AddBulletins(files, list, batch);
   return list;
 }
 
-void RemoveBulletinTemporaries(Session& s) {
+void RemoveBulletinTemporaries(const ProgramIdentity& program, const std::string& bulletinName) {
   // The data file may still name the bulletin of before the sysop changed
   // the configuration; the last writes went there.
-  std::vector<std::string> named = {s.game.BulletinName};
+  std::vector<std::string> named = {bulletinName};
   try {
-    const std::string name = TopTenDataName(s.program);
+    const std::string name = TopTenDataName(program);
     if (DosFileExists(name)) {
       const std::vector<std::string> lines = SplitTextLines(ReadDosFile(name, loc::kTopTenRead));
       if (!lines.empty()) named.push_back(lines[0]);
@@ -88,28 +89,28 @@ std::string NewBulletinName(const ProgramIdentity& program) {
   return TrimBlanks(program.ProgramStem) + ".BLT";
 }
 
-void WriteBulletins(Session& s, const TopTen& list) {
-  DosFileBatch files;
-  AddBulletins(s, list, files);
-  files.Commit();
+void WriteBulletins(const TopTenFiles& files, const TopTen& list) {
+  DosFileBatch batch;
+  AddBulletins(files, list, batch);
+  batch.Commit();
 }
 
-void AddBulletins(Session& s, const TopTen& list, DosFileBatch& files) {
-  const LocalTime now = s.platform.clock.Now();
+void AddBulletins(const TopTenFiles& files, const TopTen& list, DosFileBatch& batch) {
+  const LocalTime now = files.clock.Now();
   const BulletinStamp stamp{DateText(now), TimeText(now).substr(0, 5)};
   // DOS ignored blanks around a file name; on Linux they would become part
   // of it.
   const std::string plainName = TrimBlanks(list.bulletinPath);
   if (plainName.empty()) throw RunError(fail::kBadFileName, loc::kPlainBulletinWrite);
   const std::string ansiName = AnsiBulletinName(plainName);
-  const std::string& title = s.program.ProgramTitle;
-  files.Add(plainName, FormatPlainBulletin(list, title, stamp), loc::kPlainBulletinWrite);
-  files.Add(TopTenDataName(s.program), FormatTopTenData(list), loc::kTopTenWrite);
-  files.Add(ansiName, FormatAnsiBulletin(list, title, stamp), loc::kAnsiBulletinWrite);
+  const std::string& title = files.program.ProgramTitle;
+  batch.Add(plainName, FormatPlainBulletin(list, title, stamp), loc::kPlainBulletinWrite);
+  batch.Add(TopTenDataName(files.program), FormatTopTenData(list), loc::kTopTenWrite);
+  batch.Add(ansiName, FormatAnsiBulletin(list, title, stamp), loc::kAnsiBulletinWrite);
 }
 
-std::optional<int32_t> ListedScore(Session& s, std::string_view userName) {
-  const std::string name = TopTenDataName(s.program);
+std::optional<int32_t> ListedScore(const ProgramIdentity& program, std::string_view userName) {
+  const std::string name = TopTenDataName(program);
   if (!DosFileExists(name)) return std::nullopt;
   const std::string bytes = ReadDosFile(name, loc::kTopTenRead);
   TopTen list;

@@ -19,6 +19,7 @@
 
 #include "bulletin/top_ten_data.h"
 #include "door/state.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
 
 namespace rb {
@@ -35,26 +36,37 @@ constexpr int kAnsiBulletinWrite = 523;
 // do not distinguish letter case, so the game's "ratbon.bul" is this file.
 std::string TopTenDataName(const ProgramIdentity& program);
 
+// Where the top-ten files are and what stamps them: the program's names
+// (the data file's stem, the title on the bulletins, BulletinPath kept
+// current) and the clock.
+struct TopTenFiles {
+  ProgramIdentity& program;
+  Clock& clock;
+};
+inline TopTenFiles TopTenFilesOf(Session& s) { return {s.program, s.platform.clock}; }
+
 // Reads the data file into `list` and line 1 into BulletinPath. A data file
 // under 10 bytes is damaged and deleted; a missing one is created with
 // NewTopTenData. Takes no lock: PostScore holds it around the call.
-void ReadTopTen(Session& s, TopTen& list);
+void ReadTopTen(ProgramIdentity& program, TopTen& list);
 
 // Records `score` for the caller (UserName) by the rules of PostToList and
-// rewrites the three files, all under the folder lock.
+// rewrites the three files, all under the folder lock (taken as the run
+// takes it: ScoreLock).
 void PostScore(Session& s, int32_t score);
 
 // PostScore for a caller that already holds the folder lock: the three
-// files go into `files` (replaced when the caller commits it) and the list
+// files go into `batch` (replaced when the caller commits it) and the list
 // as posted is returned.
-TopTen PostScoreLocked(Session& s, int32_t score, DosFileBatch& files);
+TopTen PostScoreLocked(const TopTenFiles& files, std::string_view userName, int32_t score,
+                       DosFileBatch& batch);
 
 // Deletes the temporaries that nodes killed while rewriting the bulletins
 // left beside them: those of the plain and ANSI bulletins that the game's
-// configuration (s.game.BulletinName) and the data file name, whatever their
+// configuration (`bulletinName`) and the data file name, whatever their
 // names and folders. Only under the folder lock, which every writer of the
 // bulletins holds. Never throws.
-void RemoveBulletinTemporaries(Session& s);
+void RemoveBulletinTemporaries(const ProgramIdentity& program, const std::string& bulletinName);
 
 // Where the bulletin goes when the data file names none: ProgramStem + ".BLT".
 std::string NewBulletinName(const ProgramIdentity& program);
@@ -64,15 +76,15 @@ std::string NewBulletinName(const ProgramIdentity& program);
 // path) together: all three replaced, or none when one cannot be written.
 // The clock is read once, so both bulletins carry the same moment. Takes
 // no lock.
-void WriteBulletins(Session& s, const TopTen& list);
+void WriteBulletins(const TopTenFiles& files, const TopTen& list);
 
-// WriteBulletins' three files, added to `files` in that order for the
+// WriteBulletins' three files, added to `batch` in that order for the
 // caller to commit with others.
-void AddBulletins(Session& s, const TopTen& list, DosFileBatch& files);
+void AddBulletins(const TopTenFiles& files, const TopTen& list, DosFileBatch& batch);
 
 // The score the data file lists for `userName` (as PostScore matches:
 // SameCaller), or nothing when the name is not listed or the file is
 // missing or unreadable as a list. Reads only; never creates or deletes.
-std::optional<int32_t> ListedScore(Session& s, std::string_view userName);
+std::optional<int32_t> ListedScore(const ProgramIdentity& program, std::string_view userName);
 
 }  // namespace rb

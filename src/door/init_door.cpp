@@ -158,7 +158,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
   s.input.CrLf = "\r\n";
   s.display.EscChar = "\x1b";
   s.startup.DoorStartMinute = static_cast<int16_t>(MinuteOfDay(s.platform.clock.Now()));
-  s.input.LastActivity = ClockSeconds(s);
+  s.input.LastActivity = ClockSeconds(s.platform.clock);
   s.display.CursorRow = 1;
   s.display.CursorCol = 1;
 

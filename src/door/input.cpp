@@ -60,7 +60,7 @@ struct LineEditor {
     wrapped.push_back(cur.substr(0, i));
     wrappedLength += i;
     s.display.CursorCol = static_cast<int16_t>(s.display.CursorCol - n + i);
-    s.display.LiteralOutput = 1;
+    s.display.LiteralOutput = true;
     Display(s.out, std::string(n - i, ' '),
             {.fg = echoFg,
              .bg = echoBg,
@@ -68,7 +68,7 @@ struct LineEditor {
              .col = s.display.CursorCol,
              .newLine = true});
     std::string tail = cur.substr(i);
-    s.display.LiteralOutput = 1;
+    s.display.LiteralOutput = true;
     Display(s.out, tail,
             {.fg = echoFg, .bg = echoBg, .row = s.display.CursorRow, .col = s.display.CursorCol});
     cur = tail;
@@ -128,20 +128,20 @@ void RefreshPort(Session& s) {
 
 }  // namespace
 
-int32_t ClockSeconds(Session& s) { return SecondsOfDay(s.platform.clock.Now()); }
+int32_t ClockSeconds(Clock& clock) { return SecondsOfDay(clock.Now()); }
 
-int32_t SecondsSince(Session& s, int32_t mark) {
+int32_t SecondsSince(Clock& clock, int32_t mark) {
   constexpr int32_t kSecondsPerDay = 86400;
-  int32_t span = ClockSeconds(s) - mark;
+  int32_t span = ClockSeconds(clock) - mark;
   // The clock restarts at midnight; the span goes on counting.
   if (span < 0) span += kSecondsPerDay;
   return span;
 }
 
-void SetKeyCode(Session& s, const std::string& keyText) {
+void SetKeyCode(InputState& input, const std::string& keyText) {
   unsigned char b0 = keyText.size() > 0 ? static_cast<unsigned char>(keyText[0]) : 0;
   unsigned char b1 = keyText.size() > 1 ? static_cast<unsigned char>(keyText[1]) : 0;
-  s.input.LastCharCode = static_cast<int16_t>(static_cast<uint16_t>(b0 | (b1 << 8)));
+  input.LastCharCode = static_cast<int16_t>(static_cast<uint16_t>(b0 | (b1 << 8)));
 }
 
 void CheckCarrierEvent(Session& s) {
@@ -153,7 +153,7 @@ void CheckCarrierEvent(Session& s) {
 
 void KeyWaitWatchdogs(Session& s, bool& statusDrawn) {
   TimeCheck(s, s.input.LastActivity);
-  if (ClockSeconds(s) % 30 == 0) {
+  if (ClockSeconds(s.platform.clock) % 30 == 0) {
     if (!statusDrawn) {
       StatusLine(s);
       statusDrawn = true;
@@ -165,8 +165,8 @@ void KeyWaitWatchdogs(Session& s, bool& statusDrawn) {
 }
 
 Watchdog DueWatchdog(Session& s, int32_t& lastActivity) {
-  if (lastActivity < 1) lastActivity = ClockSeconds(s);
-  const int32_t idle = SecondsSince(s, lastActivity);
+  if (lastActivity < 1) lastActivity = ClockSeconds(s.platform.clock);
+  const int32_t idle = SecondsSince(s.platform.clock, lastActivity);
   if (s.input.KeyboardTimeout < 60) s.input.KeyboardTimeout = kDefaultKeyboardTimeout;
   if (idle > s.input.KeyboardTimeout) return Watchdog::Inactivity;
   if (s.input.TimeLeft < 2) return Watchdog::TimeLimit;
@@ -199,7 +199,7 @@ void TimeAccounting(Session& s) {
 
 void TimeCheck(Session& s, int32_t& lastActivity) {
   const Watchdog due = DueWatchdog(s, lastActivity);
-  const int32_t idle = SecondsSince(s, lastActivity);
+  const int32_t idle = SecondsSince(s.platform.clock, lastActivity);
   const int16_t limit = s.input.KeyboardTimeout;
   // From here on the run is ending: output the line does not take at once
   // is dropped rather than waited for.
@@ -233,8 +233,8 @@ void GetInput(Session& s, const InputOptions& o) {
   TextScreen& scr = s.platform.console.Screen();
   scr.SetCursorVisible(true);
   s.input.InputText.clear();
-  s.input.LastActivity = ClockSeconds(s);
-  const int32_t start = ClockSeconds(s);
+  s.input.LastActivity = ClockSeconds(s.platform.clock);
+  const int32_t start = ClockSeconds(s.platform.clock);
   LineEditor ed{s, echoFg, echoBg, s.display.CursorCol, {}, 0};
   Display(s.out, prompt,
           {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .markup = true});
@@ -250,7 +250,7 @@ void GetInput(Session& s, const InputOptions& o) {
       CheckCarrierEvent(s);
       remote = std::string(1, static_cast<char>(key.byte));
       if (s.startup.UseFossil == 1 && remote == "*") remote.clear();
-      if (!remote.empty()) SetKeyCode(s, remote);
+      if (!remote.empty()) SetKeyCode(s.input, remote);
       // Most terminals send DEL for their Backspace key.
       if (remote == "\x7f") remote = "\b";
       // A key the caller's terminal sent as a sequence types nothing: Delete
@@ -275,8 +275,8 @@ void GetInput(Session& s, const InputOptions& o) {
       break;
     } else if ((Greater(remote, 31) || Greater(local, 31)) && !Greater(remote, 127) &&
                !Greater(local, 127)) {
-      s.input.LastActivity = ClockSeconds(s);
-      s.display.LiteralOutput = 1;
+      s.input.LastActivity = ClockSeconds(s.platform.clock);
+      s.display.LiteralOutput = true;
       // An extended local key is never typed text; the caller's character
       // stands then.
       const std::string ch = (!local.empty() && local[0] != '\0') ? local : remote;
@@ -288,25 +288,25 @@ void GetInput(Session& s, const InputOptions& o) {
         Display(s.out, "", {.fg = 15, .bell = true});
       } else {
         if (echo) Display(s.out, ch, {.fg = echoFg, .bg = echoBg});
-        s.display.LiteralOutput = 0;
+        s.display.LiteralOutput = false;
         s.input.InputText += ch;
         ed.WordWrap();
         if (maxLength > 0 && autoEnter && ed.Held() >= static_cast<size_t>(maxLength)) break;
       }
-      s.display.LiteralOutput = 0;
+      s.display.LiteralOutput = false;
     }
 
     if (!local.empty()) {
-      s.input.LastActivity = ClockSeconds(s);
-      SetKeyCode(s, local);
-      if (s.input.ChatActive == 1 && local == "\x1b") {
+      s.input.LastActivity = ClockSeconds(s.platform.clock);
+      SetKeyCode(s.input, local);
+      if (s.input.ChatActive && local == "\x1b") {
         s.input.InputText = "\x1b";
         return;
       }
       SysopKeys(s);
     }
 
-    if (timeOut != 0 && SecondsSince(s, start) > limit) {
+    if (timeOut != 0 && SecondsSince(s.platform.clock, start) > limit) {
       s.input.InputText = "-1";
       return;
     }
@@ -316,8 +316,8 @@ void GetInput(Session& s, const InputOptions& o) {
     }
   }
 
-  if (s.input.NoEnterNewLine == 1) {
-    s.input.NoEnterNewLine = 0;
+  if (s.input.NoEnterNewLine) {
+    s.input.NoEnterNewLine = false;
   } else {
     NewLines(s.out, 1);
   }
@@ -340,7 +340,7 @@ void PressEnter(Session& s) {
     if (s.display.CursorRow < 23) NewLines(s.out, 1);
     Display(s.out, std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15});
   }
-  s.input.NoEnterNewLine = 1;
+  s.input.NoEnterNewLine = true;
   GetInput(s, {.maxLength = 80, .promptFg = 11});
   if (s.caller.AnsiTerminal == -1) {
     ClrEol(s.out, 23, 1, 0);

@@ -9,6 +9,8 @@
 namespace rb {
 
 struct Session;
+struct InputState;
+class Clock;
 
 // What GetInput asks and how; a call names only what it sets:
 //   GetInput(s, {.maxLength = 1, .timeOut = 320, .echoFg = 3, .autoEnter = true,
@@ -39,13 +41,14 @@ void TimeCheck(Session& s, int32_t& lastActivity);
 // Ends the run for a dropped carrier. Never returns.
 [[noreturn]] void CarrierLost(Session& s);
 
-int32_t ClockSeconds(Session& s);
+int32_t ClockSeconds(Clock& clock);
 
 // Seconds from the ClockSeconds value `mark` to now, counted forward across
 // midnight (the clock restarts there; a span never goes negative).
-int32_t SecondsSince(Session& s, int32_t mark);
+int32_t SecondsSince(Clock& clock, int32_t mark);
 
-void SetKeyCode(Session& s, const std::string& keyText);
+// LastCharCode from the key: first byte low, second byte high.
+void SetKeyCode(InputState& input, const std::string& keyText);
 
 // TimeLeft, MinutesInDoor and MinutesOnline from the clock.
 void TimeAccounting(Session& s);

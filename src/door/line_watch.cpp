@@ -12,7 +12,7 @@ class LineWatch : public OutputWatch {
  public:
   explicit LineWatch(Session& s) : s_(s) {}
 
-  void OutputTaken() override { s_.input.LastActivity = ClockSeconds(s_); }
+  void OutputTaken() override { s_.input.LastActivity = ClockSeconds(s_.platform.clock); }
 
   bool StopWaiting() override {
     InputState& in = s_.input;

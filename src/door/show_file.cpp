@@ -37,7 +37,7 @@ bool StopRequested(Session& s) {
 // that wait here say "Press any key": any key the caller's terminal sends
 // (Enter, an arrow) goes on, as does any local key.
 void WaitForStopKey(Session& s) {
-  s.input.LastActivity = ClockSeconds(s);
+  s.input.LastActivity = ClockSeconds(s.platform.clock);
   bool statusDrawn = false;
   for (;;) {
     KeyWaitWatchdogs(s, statusDrawn);

@@ -31,10 +31,10 @@ struct InputState {
   int16_t TimeLeft = 0;
   int16_t MinutesInDoor = 0;
   int16_t SysopTimeAdjust = 0;
-  int16_t NoEnterNewLine = 0;
+  bool NoEnterNewLine = false;
   std::string CrLf = "\r\n";
-  int16_t ChatActive = 0;
-  int16_t HelpShown = 0;
+  bool ChatActive = false;
+  bool HelpShown = false;
   // A chat or a shell is on (up to the Enter that closes it): neither key
   // starts another inside it.
   bool SysopScreenActive = false;

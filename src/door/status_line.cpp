@@ -13,7 +13,7 @@ namespace rb {
 void StatusLine(Session& s) {
   TimeAccounting(s);
   if (s.caller.LocalDisplay != -1) return;
-  s.input.HelpShown = 0;
+  s.input.HelpShown = false;
   ShowSysopRows(s, StatusRows(s, s.platform.clock.Now()));
 }
 

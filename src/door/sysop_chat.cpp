@@ -54,7 +54,7 @@ class SysopScreenGuard {
 }  // namespace
 
 void SysopChat(Session& s) {
-  if (s.input.ChatActive == 1 || s.input.SysopScreenActive) return;
+  if (s.input.ChatActive || s.input.SysopScreenActive) return;
   SysopScreenGuard guard(s);
   TextScreen& scr = s.platform.console.Screen();
   const int16_t localDisplay = s.caller.LocalDisplay;
@@ -67,7 +67,7 @@ void SysopChat(Session& s) {
   const LocalTime started = s.platform.clock.Now();
   Display(s.out, "Sysop CHAT active at " + HourMinute(started),
           {.fg = 15, .row = s.display.CursorRow, .col = s.display.CursorCol, .newLine = true});
-  s.input.ChatActive = 1;
+  s.input.ChatActive = true;
   s.display.CursorRow = 3;
   s.display.CursorCol = 1;
   for (;;) {
@@ -87,7 +87,7 @@ void SysopChat(Session& s) {
   AdjustSysopTime(s, -minutes);
   StatusLine(s);
 
-  s.input.ChatActive = 0;
+  s.input.ChatActive = false;
   s.caller.LocalDisplay = localDisplay;
   // The sysop's display goes back off; the local screen keeps following.
   s.platform.console.SetHidden(localDisplay == 0);
@@ -114,7 +114,7 @@ void SysopShell(Session& s) {
   s.platform.shell.RunShell();
   scr.ClearWindow();
 
-  s.input.LastActivity = ClockSeconds(s);
+  s.input.LastActivity = ClockSeconds(s.platform.clock);
   ClrScr(s.out);
   NewLines(s.out, 2);
   Display(s.out, "I'm back. Thanks for waiting!", {.fg = 11, .newLine = true, .centre = true});

@@ -43,12 +43,12 @@ void AdjustSysopTime(Session& s, int32_t delta) {
 }
 
 void HelpLine(Session& s) {
-  if (s.input.HelpShown == 0) {
-    s.input.HelpShown = 1;
+  if (!s.input.HelpShown) {
+    s.input.HelpShown = true;
     if (s.caller.LocalDisplay == -1) ShowSysopRows(s, HelpRows(s));
     return;
   }
-  s.input.HelpShown = 0;
+  s.input.HelpShown = false;
   if (s.caller.LocalDisplay == -1) StatusLine(s);
 }
 

@@ -35,7 +35,7 @@ void Toggle(int16_t& flag) { flag = flag == -1 ? 0 : -1; }
 
 void ToggleSwitch(Session& s, int16_t& flag) {
   Toggle(flag);
-  s.input.HelpShown = 0;
+  s.input.HelpShown = false;
   HelpLine(s);
 }
 
@@ -80,7 +80,7 @@ void SysopKeys(Session& s) {
     case kF8: ExitDoor(s, "Y");
     case kF9: LocalDisplaySwitch(s); break;
     case kF10:
-      if (s.input.ChatActive != 1 && !s.input.SysopScreenActive) SysopChat(s);
+      if (!s.input.ChatActive && !s.input.SysopScreenActive) SysopChat(s);
       break;
     case kAltX: ToggleNextFlag(s, "X"); break;
     case kAltN: ToggleNextFlag(s, "N"); break;

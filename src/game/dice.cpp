@@ -102,7 +102,7 @@ void DrawFace(Session& s, int die) {
 }
 
 void Roll(Session& s) {
-  s.random->Reseed(ClockSeconds(s));
+  s.random->Reseed(ClockSeconds(s.platform.clock));
   for (int i = 0; i < 4; ++i) {
     double r = s.random->Next();
     int face = static_cast<int>(std::floor(r * 6)) + 1;

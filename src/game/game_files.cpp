@@ -169,7 +169,7 @@ void StartupFiles(Session& s) {
     const std::string cfg = ReadDosFile(kGameConfigName, loc::kGameConfig);
     g.BulletinName = ReadItems(cfg, kConfigItems, loc::kGameConfig)[kConfigItems - 1];
   }
-  RemoveBulletinTemporaries(s);
+  RemoveBulletinTemporaries(s.program, s.game.BulletinName);
 
   if (!DosFileExists(kScoreFileName)) {
     g.ScoreList = DefaultScoreList(today);
@@ -205,7 +205,7 @@ void RecordAndClose(Session& s, int32_t account) {
   // Every file of the close is replaced together when all have been
   // written: a full disk part-way records nothing rather than a part.
   DosFileBatch files;
-  const TopTen posted = PostScoreLocked(s, account, files);
+  const TopTen posted = PostScoreLocked(TopTenFilesOf(s), s.caller.UserName, account, files);
   g.BulletinName = posted.bulletinPath;
   TenScores newList;
   for (size_t i = 0; i < kRecords; ++i) {

@@ -69,7 +69,7 @@ void RunRattlebones(Session& s, const std::string& commandTail) {
   if (!AnsiCheck(s)) {
     // The closing steps record an account for everyone who leaves; one who
     // declines keeps the score the list already holds (0 when not listed).
-    g.Account = ListedScore(s, s.caller.UserName).value_or(0);
+    g.Account = ListedScore(s.program, s.caller.UserName).value_or(0);
     EndSession(s, false);
   }
 

@@ -186,7 +186,7 @@ void Display(OutputPort& out, std::string& text, const DisplayOptions& o) {
   std::string coloured = ColorSequence(out, fg, bg, blink) + text;
   std::string plain = text;
   if (markup && plain.find_first_of("*%") != std::string::npos) DeletePrefixGroups(plain);
-  if (markup && d.LiteralOutput == 0) ProcessSpans(out, coloured, plain, fg, bg, blink);
+  if (markup && !d.LiteralOutput) ProcessSpans(out, coloured, plain, fg, bg, blink);
 
   d.CursorRow = std::clamp<int16_t>(d.CursorRow, 1, kLastRow);
   d.CursorCol = std::clamp<int16_t>(d.CursorCol, 1, kLastCol);
@@ -217,7 +217,7 @@ void Display(OutputPort& out, std::string& text, const DisplayOptions& o) {
       std::min<size_t>(kLastCol, static_cast<size_t>(d.CursorCol) + plain.size()));
   if (newLine) NewLines(out, 1);
   scr.SetColor(15, 0);
-  d.LiteralOutput = 0;
+  d.LiteralOutput = false;
 }
 
 void ClrScr(OutputPort& out) {

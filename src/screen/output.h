@@ -20,7 +20,7 @@ namespace rb {
 struct DisplayState {
   int16_t CursorRow = 1;  // 1-23
   int16_t CursorCol = 1;  // 1-80
-  int16_t LiteralOutput = 0;
+  bool LiteralOutput = false;  // the next Display shows its text without markup
   std::string EscChar = "\x1b";
 };
 

@@ -74,7 +74,7 @@ TEST_F(PostScoreTest, TakesOverAnEntryInOtherCaseAndKeepsNamesWithCommas) {
   EXPECT_EQ(list.entries[0].score, 1000);
   EXPECT_EQ(list.entries[1].name, "Smith, John");
   EXPECT_EQ(list.entries[2].name, "C");
-  EXPECT_EQ(ListedScore(s, "smith, JOHN"), std::optional<int32_t>(900));
+  EXPECT_EQ(ListedScore(s.program, "smith, JOHN"), std::optional<int32_t>(900));
 }
 
 TEST_F(PostScoreTest, NegativeScoreSortsBelowZeroAndPrintsWithMinus) {
@@ -135,15 +135,15 @@ TEST_F(PostScoreTest, EmptyBulletinPathFallsBackToTheNewFileName) {
 }
 
 TEST_F(PostScoreTest, ListedScoreOnlyReads) {
-  EXPECT_EQ(ListedScore(s, "JOHN DOE"), std::nullopt);
+  EXPECT_EQ(ListedScore(s.program, "JOHN DOE"), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists("RATBON.BUL"));
   WriteFile("RATBON.BUL", "short");
-  EXPECT_EQ(ListedScore(s, "JOHN DOE"), std::nullopt);
+  EXPECT_EQ(ListedScore(s.program, "JOHN DOE"), std::nullopt);
   EXPECT_TRUE(std::filesystem::exists("RATBON.BUL"));
   WriteData("RATBON.BLT", {" 70 ,John Doe", "0,B", "0,C", "0,D", "0,E", "0,F", "0,G", "0,H", "0,I",
                            "0,J"});
-  EXPECT_EQ(ListedScore(s, "john doe"), std::optional<int32_t>(70));
-  EXPECT_EQ(ListedScore(s, "JANE DOE"), std::nullopt);
+  EXPECT_EQ(ListedScore(s.program, "john doe"), std::optional<int32_t>(70));
+  EXPECT_EQ(ListedScore(s.program, "JANE DOE"), std::nullopt);
 }
 
 }  // namespace

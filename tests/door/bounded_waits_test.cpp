@@ -94,7 +94,7 @@ struct OnLine {
     s.caller.LogonMinute = s.startup.DoorStartMinute =
         static_cast<int16_t>(MinuteOfDay(clock.Now()));
     s.input.TimeLeft = 60;
-    s.input.LastActivity = ClockSeconds(s);
+    s.input.LastActivity = ClockSeconds(s.platform.clock);
   }
   std::string ScreenText() const {
     std::string all;
@@ -129,7 +129,7 @@ TEST_P(LineWatchAsks, StopsWhenTheInactivityOrTimeLimitIsDue) {
   const WatchCase& c = GetParam();
   TestSession ts;
   ts.s.caller.EntryTimeLeft = c.entryMinutes;
-  ts.s.input.LastActivity = ClockSeconds(ts.s);  // the caller's last key
+  ts.s.input.LastActivity = ClockSeconds(ts.s.platform.clock);  // the caller's last key
   InstallLineWatch(ts.s);
   OutputWatch* watch = ts.com.Watch();
   ASSERT_NE(watch, nullptr);

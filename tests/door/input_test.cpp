@@ -225,9 +225,9 @@ TEST_F(GetInputTest, HeadlessDoorReadsNoLocalKeysAndDoesNotSpin) {
 
 TEST(SetKeyCode, OneAndTwoCharacterKeys) {
   TestSession ts;
-  SetKeyCode(ts.s, "A");
+  SetKeyCode(ts.s.input, "A");
   EXPECT_EQ(ts.s.input.LastCharCode, 65);
-  SetKeyCode(ts.s, std::string("\0H", 2));
+  SetKeyCode(ts.s.input, std::string("\0H", 2));
   EXPECT_EQ(ts.s.input.LastCharCode, 0x48 * 256);
 }
 

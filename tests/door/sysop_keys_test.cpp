@@ -50,7 +50,7 @@ struct SysopKeysFixture : ::testing::Test {
   }
   // Runs one key straight through the handler.
   void Key(const std::string& key) {
-    SetKeyCode(s, key);
+    SetKeyCode(s.input, key);
     SysopKeys(s);
   }
   std::string Row(int row) const { return ts.ScreenText(row); }

@@ -234,7 +234,7 @@ TEST_F(SysopHelpLine, SwitchesShowYesOrNo) {
     s.caller.PrinterOn = flag;
     s.caller.PageBell = flag;
     s.caller.CallerAlarm = flag;
-    s.input.HelpShown = 0;
+    s.input.HelpShown = false;
     HelpLine(s);
     EXPECT_EQ(ts.At(25, 12).ch, letter) << flag;
     EXPECT_EQ(ts.At(25, 24).ch, letter) << flag;

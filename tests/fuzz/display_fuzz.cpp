@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   caller.AnsiTerminal = (flags & 1) ? -1 : 0;
   caller.ColorGraphics = (flags & 2) ? -1 : 0;
   caller.LocalDisplay = (flags & 4) ? -1 : 0;
-  display.LiteralOutput = (flags & 8) ? 1 : 0;
+  display.LiteralOutput = (flags & 8) != 0;
   const int16_t fg = static_cast<int16_t>(static_cast<int8_t>(data[1]));
   const int16_t row = static_cast<int16_t>(static_cast<int8_t>(data[2]));
   const int16_t col = static_cast<int16_t>(static_cast<int8_t>(data[3]));

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Display, LiteralOutputLastsOneCall) {
   TestScreen ts;
-  ts.display.LiteralOutput = 1;
+  ts.display.LiteralOutput = true;
   Display(ts.out, "}Q})uit", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(ts.TakeSent(), Pos(1, 1) + Grey + "}Q})uit" + R);
   EXPECT_EQ(ts.display.LiteralOutput, 0);
