@@ -5,7 +5,8 @@
 // StartupFiles is the start of a run, RecordAndClose the end; the pure
 // helpers in between build and read the files' bytes.
 //
-// Location numbers (Part-and-step style):
+// Location numbers, as the error log shows them (10x: start-up, 14x: the
+// closing steps):
 //   105  day file      106  weekly reset     107  ratbon.cfg
 //   108  ratbon.dat    109  top-ten seed
 //   145  ratbon.dat re-read at the close     146  ratbon.dat written at the close
