@@ -21,7 +21,7 @@ struct InputOptions {
   int16_t echoFg = 0;     // the colours typed characters are echoed in
   int16_t echoBg = 0;
   bool autoEnter = false;  // the answer is complete at maxLength, no Enter
-  std::string prompt;      // shown first, with the colour-code markup
+  std::string prompt{};    // shown first, with the colour-code markup
   int16_t promptFg = 0;
   int16_t promptBg = 0;
   int16_t promptRow = 0;  // 0: the tracked cursor's row

@@ -1,6 +1,8 @@
 // The program-wide state of one run, in plain structs named after their
 // groups, and the Session that reaches them and the platform. One run
-// serves one caller; every routine takes the Session it works on.
+// serves one caller. The door's routines take the Session; the layers
+// below see only their part of it (s.out for the screen routines, a
+// DropFileJob for the drop files).
 #pragma once
 #include <array>
 #include <cstdint>

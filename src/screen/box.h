@@ -23,7 +23,7 @@ struct BoxOptions {
   int16_t fillBg = 0;
   int16_t fillChar = 0;  // character code of the fill
   int16_t shadow = -1;   // 0-7: the shadow's background colour; else no shadow
-  std::string title;     // set into the top line; "" none
+  std::string title{};   // set into the top line; "" none
   int16_t titleFg = 0;
   int16_t titleBg = 0;
 };
