@@ -72,7 +72,7 @@ void ConfigurationError(Session& s, const std::string& configName) {
   ReportToSysop(s, "line 1 of " + FullDosPath(configName) + " names " + s.caller.DropFilePath +
                        ", which is none of the drop files the door reads (PCBOARD.SYS, "
                        "USERS.SYS, DOOR.SYS, CALLINFO.BBS, DORINFOx.DEF, SFDOORS.DAT, "
-                       "USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS)");
+                       "USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS)");
   s.platform.speaker.Beep();
   s.platform.console.Bell();
   TextScreen& scr = s.platform.console.Screen();
@@ -80,7 +80,7 @@ void ConfigurationError(Session& s, const std::string& configName) {
   s.platform.console.Write(
       "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
-      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS\r\n");
   WaitSeconds(s, 3);
   throw DoorExit{0};
 }
