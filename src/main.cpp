@@ -169,6 +169,8 @@ constexpr char kUsage[] =
     "\n"
     "Settings:\n"
     "  RATBON_CONSOLE    terminal device for the sysop's screen and keys\n"
+    "  RATBON_CHARSET    the caller's character set: auto (ask the terminal),\n"
+    "                    utf8 or cp437\n"
     "  RATBON_COM<N>     device for serial port N instead of /dev/ttyS<N-1>\n"
     "  RATBON_DRIVE_<X>  folder for DOS drive X: in file names\n"
     "  PCBDRIVE, PCBDIR, PCBNODE, WCNODEID  placeholders in item 1\n"

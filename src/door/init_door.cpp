@@ -12,6 +12,7 @@
 #include "door/state.h"
 #include "door/status_line.h"
 #include "door/sysop_report.h"
+#include "door/terminal_charset.h"
 #include "dropfile/getsys.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
@@ -23,24 +24,6 @@ namespace {
 constexpr int kConfigLocation = 10;
 constexpr int kDetectAttempts = 2;
 constexpr int kDetectWaitMs = 2000;
-// Bytes taken from the line between two looks at the clock.
-constexpr int kDetectBatch = 4096;
-
-// What detection keeps of the bytes that came back: whether one was "[",
-// the start of the terminal's answer, and whether an "R" (the end of a
-// whole cursor-position report) followed it.
-struct CursorReply {
-  bool bracket = false;
-  bool complete = false;
-};
-
-void NoteReplyByte(CursorReply& reply, uint8_t byte) {
-  if (byte == '[') {
-    reply.bracket = true;
-  } else if (byte == 'R' && reply.bracket) {
-    reply.complete = true;
-  }
-}
 
 void LocalMode(Session& s) {
   CallerRecord& c = s.caller;
@@ -259,28 +242,18 @@ void DetectTerminal(Session& s) {
     SendToCaller(s, s.display.EscChar + "[6n");
     // Stop waiting as soon as the terminal's whole cursor-position report
     // (ESC [ digits ; digits R) is in; what counts is whether a "[" came.
-    // A caller who keeps sending holds neither the clock nor memory: the
-    // clock is read between batches, and of the bytes only what they said
-    // is kept.
-    CursorReply reply;
-    const int64_t startMs = AbsoluteMs(s.platform.clock.Now());
-    for (;;) {
-      for (int n = 0; n < kDetectBatch && !reply.complete && com.ComDataWaiting() != 0; ++n) {
-        NoteReplyByte(reply, com.ComRead());
-      }
-      CheckCarrierEvent(s);
-      const int64_t left = kDetectWaitMs - (AbsoluteMs(s.platform.clock.Now()) - startMs);
-      if (reply.complete || left <= 0) break;
-      if (com.ComDataWaiting() != 0) continue;
-      s.platform.console.Present();
-      s.platform.waiter.WaitForInput(static_cast<int>(left));
-    }
-    if (reply.bracket) {
+    CursorReport reply;
+    const int64_t sentMs = AbsoluteMs(s.platform.clock.Now());
+    AwaitCursorReport(s, reply, kDetectWaitMs);
+    if (reply.bracket()) {
       s.caller.AnsiTerminal = -1;
       com.ComPurge();
+      DetectCallerCharset(s, reply,
+                          static_cast<int>(AbsoluteMs(s.platform.clock.Now()) - sentMs));
       return;
     }
   }
+  DetectCallerCharset(s, CursorReport{}, 0);
 }
 
 }  // namespace rb

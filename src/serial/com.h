@@ -50,6 +50,12 @@ class ComLine {
   // put its modes right again, keeping the call and what was received.
   virtual void RecheckLine() {}
 
+  // The caller's terminal decodes UTF-8: from now on what the door sends
+  // (code page 437) goes out as UTF-8, and what the caller types in UTF-8
+  // comes in as CP437. Off: bytes pass as they are.
+  virtual void SetCallerUtf8(bool on) { callerUtf8_ = on; }
+  bool CallerUtf8() const { return callerUtf8_; }
+
   // Installs the door's watch over waiting output (nullptr: none; the line
   // then keeps its own bounds).
   virtual void SetOutputWatch(OutputWatch* watch) { watch_ = watch; }
@@ -74,6 +80,7 @@ class ComLine {
  private:
   bool armed_ = false;
   bool fired_ = false;
+  bool callerUtf8_ = false;
   OutputWatch* watch_ = nullptr;
 };
 

@@ -2,7 +2,10 @@
 // the BBS handed over on standard input/output, otherwise the serial device
 // is driven directly. Every operation goes to the chosen backend, and the
 // carrier-lost event is raised on this object, where the door armed it.
+// For a caller whose terminal decodes UTF-8 this is also where code page
+// 437 meets UTF-8, whatever the backend.
 #pragma once
+#include "serial/caller_charset.h"
 #include "serial/stdio_line.h"
 #include "serial/termios_line.h"
 
@@ -24,6 +27,7 @@ class SystemComLine : public ComLine {
   void RecheckLine() override;
   int PollFd() const override;
   void SetOutputWatch(OutputWatch* watch) override;
+  void SetCallerUtf8(bool on) override;
 
   // Tests: which backend the last ComOpen chose (nullptr before any).
   const ComLine* Backend() const { return active_; }
@@ -34,10 +38,15 @@ class SystemComLine : public ComLine {
   // event on afterwards, so the once-only rule lives in one place.
   void BeginCall();
   void EndCall();
+  // For a UTF-8 caller: takes what the backend has received until one
+  // CP437 byte is decoded or nothing more is waiting.
+  void DecodeWaiting();
 
   StdioLine stdio_;
   TermiosLine direct_;
   ComLine* active_ = nullptr;
+  Utf8KeyReader utf8Keys_;
+  std::deque<uint8_t> decoded_;  // the caller's keys as CP437, not yet read
 };
 
 }  // namespace rb

@@ -61,7 +61,7 @@ std::string DoorBinary() {
 
 std::string SourceDir() { return RATBON_SOURCE_DIR; }
 
-DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
+DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest), terminal_(o.terminal) {
   ansi_ = std::make_unique<AnsiInterpreter>(screen_);
   int slave = -1;
   struct winsize ws{};
@@ -148,8 +148,63 @@ DoorRun::~DoorRun() {
   if (master_ >= 0) close(master_);
 }
 
+namespace {
+
+// The CP437 byte whose glyph is the UTF-8 character `ch`; "?" for none.
+char Cp437Of(const std::string& ch) {
+  if (ch.size() == 1) return ch[0];
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (Cp437ToUtf8(static_cast<uint8_t>(b)) == ch) return static_cast<char>(b);
+  }
+  return '?';
+}
+
+size_t Utf8Length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+// A terminal that draws each byte (or each UTF-8 character) as it comes and
+// tells where its cursor is when asked.
+void DoorRun::TakeAsTerminal(const char* data, size_t n) {
+  std::string cells;
+  auto draw = [&] {
+    ansi_->Feed(cells);
+    cells.clear();
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = data[i];
+    if (terminal_ == DoorOptions::Terminal::kUtf8 &&
+        (!utf8Pending_.empty() || static_cast<uint8_t>(ch) >= 0x80)) {
+      utf8Pending_.push_back(ch);
+      if (utf8Pending_.size() >= Utf8Length(static_cast<uint8_t>(utf8Pending_[0]))) {
+        cells.push_back(Cp437Of(utf8Pending_));
+        utf8Pending_.clear();
+      }
+    } else {
+      cells.push_back(ch);
+    }
+    tail_ = (tail_ + ch).substr(tail_.size() >= 3 ? tail_.size() - 3 : 0);
+    if (answer_ && tail_ == "\x1b[6n") {
+      draw();
+      Send("\x1b[" + std::to_string(screen_.CursorRow()) + ";" +
+           std::to_string(screen_.CursorCol()) + "R");
+    }
+  }
+  draw();
+}
+
 void DoorRun::Take(const char* data, size_t n) {
   received_.append(data, n);
+  if (terminal_ != DoorOptions::Terminal::kFixedAnswer) {
+    TakeAsTerminal(data, n);
+    return;
+  }
   ansi_->Feed(std::string_view(data, n));
   if (!answer_) return;
   for (;;) {

@@ -38,6 +38,12 @@ struct DoorOptions {
   std::string folder;                       // working directory
   std::map<std::string, std::string> env;   // added to a minimal environment
   bool answerCursorRequest = true;          // reply to ESC [6n like a terminal
+  // How the caller's terminal answers: always "24;80" (as most tests need
+  // nothing more), or with where its cursor really is after drawing what
+  // it received as CP437, or decoding it as UTF-8 (the screen then holds
+  // the CP437 byte of each glyph, "?" for none).
+  enum class Terminal { kFixedAnswer, kCp437, kUtf8 };
+  Terminal terminal = Terminal::kFixedAnswer;
   std::vector<std::string> wrapper;         // e.g. {"faketime", "2026-12-14 10:00:00"}
   long fileSizeLimit = -1;                  // RLIMIT_FSIZE in bytes for the door; -1: none
   bool closeStdin = false;                  // started as `ratbon ... <&-`
@@ -118,6 +124,10 @@ class DoorRun {
   std::string received_;
   size_t mark_ = 0;
   size_t cprScan_ = 0;
+  DoorOptions::Terminal terminal_ = DoorOptions::Terminal::kFixedAnswer;
+  std::string utf8Pending_;  // a character not yet whole
+  std::string tail_;         // the last bytes received, for a request split in two
+  void TakeAsTerminal(const char* data, size_t n);
   TextScreen screen_;
   std::unique_ptr<AnsiInterpreter> ansi_;
 };
