@@ -13,6 +13,7 @@
 #include "door/status_line.h"
 #include "door/sysop_report.h"
 #include "door/terminal_charset.h"
+#include "dropfile/door32.h"
 #include "dropfile/getsys.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
@@ -24,6 +25,14 @@ namespace {
 constexpr int kConfigLocation = 10;
 constexpr int kDetectAttempts = 2;
 constexpr int kDetectWaitMs = 2000;
+
+// A descriptor number, or -1: what names no descriptor opens no socket.
+int SocketNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  return std::stoi(text);
+}
 
 void LocalMode(Session& s) {
   CallerRecord& c = s.caller;
@@ -49,6 +58,12 @@ int16_t ConfigNumber(const std::vector<std::string>& lines, size_t index) {
   if (index >= lines.size()) return 1;
   int64_t v = RoundClamped(LenientValue(lines[index]));
   return static_cast<int16_t>(v < 1 ? 1 : (v > 32767 ? 32767 : v));
+}
+
+// The socket DOOR32.SYS names for a telnet caller.
+std::optional<int> CallerSocketOf(const Session& s, int16_t kind) {
+  if (kind != 11) return std::nullopt;
+  return Door32Socket(s.held);
 }
 
 void ConfigurationError(Session& s, const std::string& configName) {
@@ -111,6 +126,7 @@ CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv) {
   for (const std::string& w : words) {
     if (w == "/FD") cl.fossil = true;
     if (w == "LOCAL") cl.local = true;
+    if (w.rfind("/SOCKET=", 0) == 0) cl.socket = SocketNumber(w.substr(8));
   }
   if (!words.empty()) {
     const std::string& first = words.front();
@@ -183,6 +199,9 @@ void InitDoor(Session& s, const std::string& commandTail) {
     }
     ReadDropFile(s, kind);
     RemoveDropFileTemporaries(s);
+    // "/FD" always means standard input/output: hosts write a socket number
+    // into DOOR32.SYS that the door never inherited.
+    if (!cl.fossil) s.startup.CallerSocket = cl.socket ? cl.socket : CallerSocketOf(s, kind);
     // A drop file that says the local screen is off: the sysop's terminal
     // stays blank until F9, while the local screen follows in memory.
     s.platform.console.SetHidden(s.caller.LocalDisplay == 0);
@@ -198,7 +217,10 @@ void InitDoor(Session& s, const std::string& commandTail) {
   // drop file says (a host that marks telnet callers local, or a forged
   // file, must not make the caller's keys the sysop's); the drop file's
   // values are still held and written back as read.
-  c.LocalOnly = c.ConnectSpeed == "LOCAL" && s.startup.UseFossil != 1 ? 1 : 0;
+  // A socket handed over is the caller's line in the same way.
+  c.LocalOnly = c.ConnectSpeed == "LOCAL" && s.startup.UseFossil != 1 && !s.startup.CallerSocket
+                    ? 1
+                    : 0;
   StatusLine(s);
   const TextScreen& scr = s.platform.console.Screen();
   s.display.CursorRow = static_cast<int16_t>(std::clamp(scr.CursorRow(), 1, 23));
@@ -212,18 +234,26 @@ void InitDoor(Session& s, const std::string& commandTail) {
 }
 
 void OpenCallerLine(Session& s) {
-  uint16_t io = s.startup.UseFossil == 1 ? s.startup.FossilStatus
-                                         : static_cast<uint16_t>(s.startup.IrqNumber);
+  // A socket handed over is opened like the line under /FD: it answers
+  // 1954h only when it is one.
+  const bool socket = s.startup.CallerSocket.has_value();
+  const bool handedOver = s.startup.UseFossil == 1 || socket;
+  uint16_t io = handedOver ? s.startup.FossilStatus : static_cast<uint16_t>(s.startup.IrqNumber);
   // Under /FD the port number names no device (hosts without serial ports
   // write 0 or COM0:STDIO): the line is standard input/output.
-  const int16_t port = s.startup.UseFossil == 1 ? 1 : s.caller.ComPort;
-  s.platform.com.ComOpen(port, io, 0, 0, 0, 3, s.startup.UseFossil);
-  if (s.startup.UseFossil != 1) return;
+  const int16_t port = handedOver ? 1 : s.caller.ComPort;
+  s.platform.com.SetCallerSocket(socket ? *s.startup.CallerSocket : -1);
+  s.platform.com.ComOpen(port, io, 0, 0, 0, 3, handedOver ? 1 : 0);
+  if (!handedOver) return;
   s.startup.FossilStatus = io;
   if (io != kFossilSignature) {
-    ReportToSysop(s, "standard input and output are not a line the door can use (a terminal, "
-                     "socket or pipe from the BBS); the caller was sent back (Fossil driver not "
-                     "initialized!)");
+    ReportToSysop(s, socket ? "descriptor " + std::to_string(*s.startup.CallerSocket) +
+                                  ", which the drop file or /SOCKET names as the caller's "
+                                  "socket, is no connected socket the door inherited; the caller "
+                                  "was sent back (Fossil driver not initialized!)"
+                            : "standard input and output are not a line the door can use (a "
+                              "terminal, socket or pipe from the BBS); the caller was sent back "
+                              "(Fossil driver not initialized!)");
     ClrScr(s);
     Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
     WaitSeconds(s, 5);

@@ -50,6 +50,13 @@ class ComLine {
   // put its modes right again, keeping the call and what was received.
   virtual void RecheckLine() {}
 
+  // The caller is on the connected socket `fd` the host handed over, not on
+  // standard input/output or a serial device: set before ComOpen, which
+  // then opens that descriptor the way it opens standard input/output
+  // under "/FD" (1954h only for an open socket). -1: no socket.
+  virtual void SetCallerSocket(int fd) { callerSocket_ = fd; }
+  int CallerSocket() const { return callerSocket_; }
+
   // The caller's terminal decodes UTF-8: from now on what the door sends
   // (code page 437) goes out as UTF-8, and what the caller types in UTF-8
   // comes in as CP437. Off: bytes pass as they are.
@@ -81,6 +88,7 @@ class ComLine {
   bool armed_ = false;
   bool fired_ = false;
   bool callerUtf8_ = false;
+  int callerSocket_ = -1;
   OutputWatch* watch_ = nullptr;
 };
 

@@ -1,11 +1,13 @@
-// The caller's line main() uses: "/FD" (useFossil nonzero) takes the line
-// the BBS handed over on standard input/output, otherwise the serial device
-// is driven directly. Every operation goes to the chosen backend, and the
+// The caller's line main() uses: a socket the host named (SetCallerSocket)
+// is the line, else "/FD" (useFossil nonzero) takes the line the BBS
+// handed over on standard input/output, otherwise the serial device is
+// driven directly. Every operation goes to the chosen backend, and the
 // carrier-lost event is raised on this object, where the door armed it.
 // For a caller whose terminal decodes UTF-8 this is also where code page
 // 437 meets UTF-8, whatever the backend.
 #pragma once
 #include "serial/caller_charset.h"
+#include "serial/socket_line.h"
 #include "serial/stdio_line.h"
 #include "serial/termios_line.h"
 
@@ -44,6 +46,7 @@ class SystemComLine : public ComLine {
 
   StdioLine stdio_;
   TermiosLine direct_;
+  SocketLine socket_;
   ComLine* active_ = nullptr;
   Utf8KeyReader utf8Keys_;
   std::deque<uint8_t> decoded_;  // the caller's keys as CP437, not yet read
