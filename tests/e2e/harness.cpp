@@ -1,7 +1,9 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -61,7 +63,34 @@ std::string DoorBinary() {
 
 std::string SourceDir() { return RATBON_SOURCE_DIR; }
 
-DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest), terminal_(o.terminal) {
+namespace {
+
+// A loopback TCP connection: the door's end in `door`, the test's in
+// `caller`.
+void TcpLine(int& door, int& caller) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    throw std::runtime_error("loopback listener");
+  }
+  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    throw std::runtime_error("loopback connect");
+  }
+  door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  if (door < 0) throw std::runtime_error("loopback accept");
+}
+
+}  // namespace
+
+DoorRun::DoorRun(const DoorOptions& o)
+    : answer_(o.answerCursorRequest), terminal_(o.terminal), telnetClient_(o.telnetClient) {
   ansi_ = std::make_unique<AnsiInterpreter>(screen_);
   int slave = -1;
   struct winsize ws{};
@@ -72,7 +101,9 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest), termina
   // it would no longer hang up on this door.
   static std::mutex forking;
   std::lock_guard<std::mutex> lock(forking);
-  if (o.socketBuffer > 0) {
+  if (o.tcp) {
+    TcpLine(slave, master_);
+  } else if (o.socketBuffer > 0) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("socketpair");
     for (int fd : sv) {
@@ -97,16 +128,28 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest), termina
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     setsid();
-    if (o.socketBuffer <= 0) ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    if (o.socketBuffer <= 0 && !o.tcp) ioctl(slave, TIOCSCTTY, 0);
+    if (o.lineFd >= 0) {
+      const int null = open("/dev/null", O_RDWR);
+      if (slave == o.lineFd) {
+        fcntl(slave, F_SETFD, 0);
+      } else if (dup2(slave, o.lineFd) < 0) {
+        _exit(121);
+      }
+      dup2(null, 0);
+      dup2(null, 1);
+      if (null > 2 && null != o.lineFd) close(null);
+    } else {
+      dup2(slave, 0);
+      dup2(slave, 1);
+    }
     int err = o.stderrPath.empty()
                   ? open("/dev/null", O_WRONLY)
                   : open(o.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o.stderrIsLine) err = dup(slave);
     if (err < 0) _exit(123);
     dup2(err, 2);
-    if (slave > 2) close(slave);
+    if (slave > 2 && slave != o.lineFd) close(slave);
     close(master_);
     if (!o.stdinPath.empty()) {
       const int in = open(o.stdinPath.c_str(), O_RDONLY);
@@ -199,8 +242,62 @@ void DoorRun::TakeAsTerminal(const char* data, size_t n) {
   draw();
 }
 
-void DoorRun::Take(const char* data, size_t n) {
-  received_.append(data, n);
+// A telnet client: IAC IAC is a data byte 255; WILL/WONT/DO/DONT and an
+// option, and subnegotiation up to IAC SE, are commands. The door's offers
+// of echo, go-ahead suppression and binary are agreed to, others refused.
+std::string DoorRun::TelnetClientTake(const char* data, size_t n) {
+  constexpr char kIac = '\xFF';
+  std::string shown;
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = data[i];
+    std::string& cmd = telnetCommand_;
+    if (cmd.empty()) {
+      if (ch == kIac) {
+        cmd.push_back(ch);
+      } else {
+        shown.push_back(ch);
+      }
+      continue;
+    }
+    cmd.push_back(ch);
+    const auto verb = static_cast<uint8_t>(cmd[1]);
+    if (cmd.size() == 2) {
+      if (verb == 255) {  // a doubled IAC: the byte 255
+        shown.push_back(kIac);
+        cmd.clear();
+      } else if (verb < 250) {  // a command of two bytes
+        cmd.clear();
+      }
+      continue;
+    }
+    if (verb == 250) {  // subnegotiation, up to IAC SE
+      if (cmd.size() >= 4 && cmd[cmd.size() - 2] == kIac && cmd.back() == '\xF0') cmd.clear();
+      continue;
+    }
+    // WILL, WONT, DO or DONT and its option.
+    telnetOffers_.push_back(cmd);
+    const auto opt = static_cast<uint8_t>(cmd[2]);
+    const bool known = opt == 0 || opt == 1 || opt == 3;
+    std::string answer;
+    if (verb == 251) answer = {kIac, static_cast<char>(known ? 253 : 254), cmd[2]};
+    if (verb == 253) answer = {kIac, static_cast<char>(known && opt != 1 ? 251 : 252), cmd[2]};
+    cmd.clear();
+    if (!answer.empty()) SendRaw(answer);
+  }
+  telnetData_ += shown;
+  return shown;
+}
+
+void DoorRun::Take(const char* raw, size_t rawSize) {
+  received_.append(raw, rawSize);
+  std::string shown;
+  const char* data = raw;
+  size_t n = rawSize;
+  if (telnetClient_) {
+    shown = TelnetClientTake(raw, rawSize);
+    data = shown.data();
+    n = shown.size();
+  }
   if (terminal_ != DoorOptions::Terminal::kFixedAnswer) {
     TakeAsTerminal(data, n);
     return;
@@ -279,6 +376,19 @@ int DoorRun::WaitForAny(const std::vector<std::string>& texts, std::chrono::mill
 }
 
 void DoorRun::Send(const std::string& bytes) {
+  if (!telnetClient_) {
+    SendRaw(bytes);
+    return;
+  }
+  std::string wire;
+  for (char ch : bytes) {
+    wire.push_back(ch);
+    if (ch == '\xFF') wire.push_back(ch);
+  }
+  SendRaw(wire);
+}
+
+void DoorRun::SendRaw(const std::string& bytes) {
   if (master_ < 0) return;
   size_t off = 0;
   while (off < bytes.size()) {
