@@ -127,6 +127,8 @@ class FakeComLine : public ComLine {
       return;
     }
     sent.append(text);
+    // A terminal answers every cursor-position request.
+    if (!cursorAnswer.empty() && text.find("\x1b[6n") != std::string_view::npos) Type(cursorAnswer);
   }
   void Flush() override {}
   void RecheckLine() override { ++rechecks; }
@@ -136,6 +138,8 @@ class FakeComLine : public ComLine {
 
   std::string sent;
   std::deque<char> input;
+  // Typed back whenever a cursor-position request goes out; empty: none.
+  std::string cursorAnswer;
   bool carrierDown = false;
   uint16_t fossilAnswer = kFossilSignature;
   int opens = 0;

@@ -130,15 +130,22 @@ DoorRun::DoorRun(const DoorOptions& o)
     setsid();
     if (o.socketBuffer <= 0 && !o.tcp) ioctl(slave, TIOCSCTTY, 0);
     if (o.lineFd >= 0) {
+      // Out of the way of every descriptor number involved first: the test's
+      // own end, /dev/null or the line itself may hold the one wanted.
+      close(master_);
+      const int high = fcntl(slave, F_DUPFD, 100);
       const int null = open("/dev/null", O_RDWR);
-      if (slave == o.lineFd) {
-        fcntl(slave, F_SETFD, 0);
-      } else if (dup2(slave, o.lineFd) < 0) {
+      const int nullHigh = fcntl(null, F_DUPFD, 100);
+      if (high < 0 || nullHigh < 0 || dup2(high, o.lineFd) < 0 || dup2(nullHigh, 0) < 0 ||
+          dup2(nullHigh, 1) < 0) {
         _exit(121);
       }
-      dup2(null, 0);
-      dup2(null, 1);
-      if (null > 2 && null != o.lineFd) close(null);
+      if (slave != o.lineFd && slave > 2) close(slave);
+      if (null != o.lineFd && null > 2) close(null);
+      close(high);
+      close(nullHigh);
+      slave = o.lineFd;
+      master_ = -1;
     } else {
       dup2(slave, 0);
       dup2(slave, 1);
@@ -150,7 +157,7 @@ DoorRun::DoorRun(const DoorOptions& o)
     if (err < 0) _exit(123);
     dup2(err, 2);
     if (slave > 2 && slave != o.lineFd) close(slave);
-    close(master_);
+    if (master_ >= 0) close(master_);
     if (!o.stdinPath.empty()) {
       const int in = open(o.stdinPath.c_str(), O_RDONLY);
       if (in < 0 || dup2(in, 0) < 0) _exit(124);
