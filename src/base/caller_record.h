@@ -9,7 +9,7 @@ namespace rb {
 
 // Who is calling and how. Flags hold -1 / 0 unless noted.
 struct CallerRecord {
-  int16_t DropFileType = 0;  // 1 PCBOARD.SYS ... 10 TRIBBS.SYS, 0 none
+  int16_t DropFileType = 0;  // 1 PCBOARD.SYS ... 11 DOOR32.SYS, 0 none
   std::string DropFilePath;  // upper case, placeholders expanded
   std::string ConnectSpeed;  // "2400", or "LOCAL"
   std::string PortSpeed;     // locked port speed as the file states it

@@ -53,6 +53,9 @@ struct InputState {
 struct StartupSettings {
   int16_t UseFossil = 0;
   bool LocalRun = false;  // LOCAL on the command line: no drop file, no BBS
+  // The socket descriptor the host handed the caller's line over as
+  // (DOOR32.SYS or /SOCKET=N, never under /FD); -1 when it names none.
+  std::optional<int> CallerSocket;
   int16_t IrqNumber = 0;
   uint16_t FossilStatus = 0;
   std::string BoardName;

@@ -50,6 +50,7 @@ bool PutSys(const DropFileJob& job) {
     case 8: WriteUserInfo(job); return true;  // the DOOR.SYS beside it is not
     case 9: return true;  // GTUSER.BBS is not expected back
     case 10: WriteTriBbs(job); return true;
+    case 11: return true;  // DOOR32.SYS hosts never read it back
     default: return false;
   }
 }
