@@ -20,6 +20,8 @@
 #include "door/exit_door.h"
 #include "door/init_door.h"
 #include "door/state.h"
+#include "door/watch_client.h"
+#include "door/watch_node.h"
 #include "game/ratbon.h"
 #include "game/random.h"
 #include "platform/clock.h"
@@ -29,6 +31,7 @@
 #include "platform/sysop_terminal.h"
 #include "platform/system_log.h"
 #include "platform/tty_keyboard.h"
+#include "platform/watch_socket.h"
 #include "serial/hangup_signals.h"
 #include "serial/poll_waiter.h"
 #include "serial/stdio_line.h"
@@ -96,6 +99,7 @@ struct Host {
 void RestoreAndReraise(int sig) {
   SysopTerminal::RestoreForSignal();
   RestoreLineForSignal();
+  watch::WatchListener::RemoveForSignal();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -143,6 +147,7 @@ void InstallCrashHandlers() {
 constexpr char kUsage[] =
     "Usage: ratbon CONFIG-FILE [/FD] [/nn]\n"
     "       ratbon LOCAL\n"
+    "       ratbon --watch [N | --pid PID]\n"
     "       ratbon --help | --version\n"
     "\n"
     "Rattlebones, a dice-game door for bulletin-board systems. The BBS writes a\n"
@@ -153,8 +158,9 @@ constexpr char kUsage[] =
     "  CONFIG-FILE  the door configuration file, one item a line:\n"
     "                 1  the drop file's path: PCBOARD.SYS, USERS.SYS, DOOR.SYS,\n"
     "                    CALLINFO.BBS, DORINFOx.DEF, SFDOORS.DAT, USERINFO.DAT,\n"
-    "                    GTUSER.BBS or TRIBBS.SYS; %PCBDRIVE%, %PCBDIR%,\n"
-    "                    %PCBNODE% and %WCNODEID% take those variables' values\n"
+    "                    GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS; %PCBDRIVE%,\n"
+    "                    %PCBDIR%, %PCBNODE% and %WCNODEID% take those\n"
+    "                    variables' values\n"
     "                 2  the BBS's name\n"
     "                 3  the sysop's first name\n"
     "                 4  the sysop's last name\n"
@@ -163,12 +169,23 @@ constexpr char kUsage[] =
     "  /FD          the caller's line is standard input and output (how Linux\n"
     "               BBSes run native doors); without it the door opens the\n"
     "               drop file's serial port N itself, /dev/ttyS<N-1>\n"
+    "  /SOCKET=N    without /FD: the caller is on the connected socket the host\n"
+    "               handed over as descriptor N (DOOR32.SYS comm type 2 says\n"
+    "               the same on its line 2); telnet is spoken on it\n"
     "  /nn          interrupt number of that port (Linux does not need it)\n"
     "  LOCAL        play on this terminal, with no drop file and no line\n"
+    "  --watch      run in the game folder: list the running nodes; with N,\n"
+    "               watch node N from this terminal with the sysop's keys\n"
+    "               (Ctrl-] detaches)\n"
     "\n"
     "Settings:\n"
     "  RATBON_CONSOLE    terminal device for the sysop's screen and keys\n"
+    "  RATBON_CHARSET    the caller's character set: auto (ask the terminal),\n"
+    "                    utf8 or cp437\n"
     "  RATBON_COM<N>     device for serial port N instead of /dev/ttyS<N-1>\n"
+    "  RATBON_TELNET     auto (telnet on a socket named by the drop file or\n"
+    "                    /SOCKET, and on a TCP connection as standard input),\n"
+    "                    on or off\n"
     "  RATBON_DRIVE_<X>  folder for DOS drive X: in file names\n"
     "  PCBDRIVE, PCBDIR, PCBNODE, WCNODEID  placeholders in item 1\n"
     "  IRQ               interrupt number where the command line says %IRQ%\n"
@@ -205,6 +222,7 @@ std::string CommandTail(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (AnsweredQuestion(argc, argv)) return 0;
+  if (argc >= 2 && std::strcmp(argv[1], "--watch") == 0) return RunWatchCommand(argc - 2, argv + 2);
   OpenClosedStandardDescriptors();
   IgnoreTerminalSignals();
   InstallHangupHandlers();
@@ -235,31 +253,45 @@ int main(int argc, char** argv) {
   }
   if (consoleFd >= 0) host.Attach(consoleFd);
 
+  // Every run with a caller's line can be watched from another terminal
+  // (ratbon --watch); a LOCAL run's sysop is at it already.
+  std::unique_ptr<WatchNode> watch = words.local ? nullptr : WatchNode::Open(console, clock);
+  WatchKeyboard keyboard(host.keyboard, watch.get());
   SystemComLine line;
   PcSpeaker speaker(clock, [&console] { console.Bell(); });
-  PollWaiter waiter(line, host.keyboard);
+  PollWaiter waiter(line, keyboard);
   GameRandom random;
 
   SystemLog systemLog;
-  Session s(Platform{clock, console, host.keyboard, line, speaker, waiter, host.shell});
+  Session s(Platform{clock, console, keyboard, line, speaker, waiter, host.shell});
+  if (watch) {
+    watch->SetSession(&s);
+    watch->JoinConsole();
+    waiter.AlsoPoll(watch.get());
+  }
   s.platform.log = &systemLog;
   s.random = &random;
   host.StopShellOn([&line] { return HangupRequested() || line.ComCarrierLost() != 0; });
 
+  bool failed = false;
   try {
     try {
       RunRattlebones(s, tail);
     } catch (const RunError& e) {
+      failed = true;
       ErrorLog(s, e);
     } catch (const std::bad_alloc&) {
+      failed = true;
       ErrorLog(s, fail::kOutOfMemory, 0);
     } catch (const std::exception&) {
+      failed = true;
       ErrorLog(s, fail::kIllegalFunctionCall, 0);
     }
   } catch (const DoorExit&) {
   } catch (...) {
   }
   console.Present();
+  if (watch) watch->Finish(HowTheRunEnded(s, failed, keyboard.EndedOnF8(), watch->LineWasArmed()));
   // The caller's line: standard input and output under /FD, else the
   // serial device (none in a LOCAL run). No report goes out on it.
   std::vector<int> callerFds;

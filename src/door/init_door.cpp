@@ -12,6 +12,8 @@
 #include "door/state.h"
 #include "door/status_line.h"
 #include "door/sysop_report.h"
+#include "door/terminal_charset.h"
+#include "dropfile/door32.h"
 #include "dropfile/getsys.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
@@ -23,23 +25,13 @@ namespace {
 constexpr int kConfigLocation = 10;
 constexpr int kDetectAttempts = 2;
 constexpr int kDetectWaitMs = 2000;
-// Bytes taken from the line between two looks at the clock.
-constexpr int kDetectBatch = 4096;
 
-// What detection keeps of the bytes that came back: whether one was "[",
-// the start of the terminal's answer, and whether an "R" (the end of a
-// whole cursor-position report) followed it.
-struct CursorReply {
-  bool bracket = false;
-  bool complete = false;
-};
-
-void NoteReplyByte(CursorReply& reply, uint8_t byte) {
-  if (byte == '[') {
-    reply.bracket = true;
-  } else if (byte == 'R' && reply.bracket) {
-    reply.complete = true;
+// A descriptor number, or -1: what names no descriptor opens no socket.
+int SocketNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
   }
+  return std::stoi(text);
 }
 
 void LocalMode(Session& s) {
@@ -68,11 +60,17 @@ int16_t ConfigNumber(const std::vector<std::string>& lines, size_t index) {
   return static_cast<int16_t>(v < 1 ? 1 : (v > 32767 ? 32767 : v));
 }
 
+// The socket DOOR32.SYS names for a telnet caller.
+std::optional<int> CallerSocketOf(const Session& s, int16_t kind) {
+  if (kind != 11) return std::nullopt;
+  return Door32Socket(s.held);
+}
+
 void ConfigurationError(Session& s, const std::string& configName) {
   ReportToSysop(s, "line 1 of " + FullDosPath(configName) + " names " + s.caller.DropFilePath +
                        ", which is none of the drop files the door reads (PCBOARD.SYS, "
                        "USERS.SYS, DOOR.SYS, CALLINFO.BBS, DORINFOx.DEF, SFDOORS.DAT, "
-                       "USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS)");
+                       "USERINFO.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS)");
   s.platform.speaker.Beep();
   s.platform.console.Bell();
   TextScreen& scr = s.platform.console.Screen();
@@ -80,7 +78,7 @@ void ConfigurationError(Session& s, const std::string& configName) {
   s.platform.console.Write(
       "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
-      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS\r\n");
   WaitSeconds(s, 3);
   throw DoorExit{0};
 }
@@ -128,6 +126,7 @@ CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv) {
   for (const std::string& w : words) {
     if (w == "/FD") cl.fossil = true;
     if (w == "LOCAL") cl.local = true;
+    if (w.rfind("/SOCKET=", 0) == 0) cl.socket = SocketNumber(w.substr(8));
   }
   if (!words.empty()) {
     const std::string& first = words.front();
@@ -200,6 +199,9 @@ void InitDoor(Session& s, const std::string& commandTail) {
     }
     ReadDropFile(s, kind);
     RemoveDropFileTemporaries(s);
+    // "/FD" always means standard input/output: hosts write a socket number
+    // into DOOR32.SYS that the door never inherited.
+    if (!cl.fossil) s.startup.CallerSocket = cl.socket ? cl.socket : CallerSocketOf(s, kind);
     // A drop file that says the local screen is off: the sysop's terminal
     // stays blank until F9, while the local screen follows in memory.
     s.platform.console.SetHidden(s.caller.LocalDisplay == 0);
@@ -215,7 +217,10 @@ void InitDoor(Session& s, const std::string& commandTail) {
   // drop file says (a host that marks telnet callers local, or a forged
   // file, must not make the caller's keys the sysop's); the drop file's
   // values are still held and written back as read.
-  c.LocalOnly = c.ConnectSpeed == "LOCAL" && s.startup.UseFossil != 1 ? 1 : 0;
+  // A socket handed over is the caller's line in the same way.
+  c.LocalOnly = c.ConnectSpeed == "LOCAL" && s.startup.UseFossil != 1 && !s.startup.CallerSocket
+                    ? 1
+                    : 0;
   StatusLine(s);
   const TextScreen& scr = s.platform.console.Screen();
   s.display.CursorRow = static_cast<int16_t>(std::clamp(scr.CursorRow(), 1, 23));
@@ -229,18 +234,26 @@ void InitDoor(Session& s, const std::string& commandTail) {
 }
 
 void OpenCallerLine(Session& s) {
-  uint16_t io = s.startup.UseFossil == 1 ? s.startup.FossilStatus
-                                         : static_cast<uint16_t>(s.startup.IrqNumber);
+  // A socket handed over is opened like the line under /FD: it answers
+  // 1954h only when it is one.
+  const bool socket = s.startup.CallerSocket.has_value();
+  const bool handedOver = s.startup.UseFossil == 1 || socket;
+  uint16_t io = handedOver ? s.startup.FossilStatus : static_cast<uint16_t>(s.startup.IrqNumber);
   // Under /FD the port number names no device (hosts without serial ports
   // write 0 or COM0:STDIO): the line is standard input/output.
-  const int16_t port = s.startup.UseFossil == 1 ? 1 : s.caller.ComPort;
-  s.platform.com.ComOpen(port, io, 0, 0, 0, 3, s.startup.UseFossil);
-  if (s.startup.UseFossil != 1) return;
+  const int16_t port = handedOver ? 1 : s.caller.ComPort;
+  s.platform.com.SetCallerSocket(socket ? *s.startup.CallerSocket : -1);
+  s.platform.com.ComOpen(port, io, 0, 0, 0, 3, handedOver ? 1 : 0);
+  if (!handedOver) return;
   s.startup.FossilStatus = io;
   if (io != kFossilSignature) {
-    ReportToSysop(s, "standard input and output are not a line the door can use (a terminal, "
-                     "socket or pipe from the BBS); the caller was sent back (Fossil driver not "
-                     "initialized!)");
+    ReportToSysop(s, socket ? "descriptor " + std::to_string(*s.startup.CallerSocket) +
+                                  ", which the drop file or /SOCKET names as the caller's "
+                                  "socket, is no connected socket the door inherited; the caller "
+                                  "was sent back (Fossil driver not initialized!)"
+                            : "standard input and output are not a line the door can use (a "
+                              "terminal, socket or pipe from the BBS); the caller was sent back "
+                              "(Fossil driver not initialized!)");
     ClrScr(s);
     Display(s, "Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1);
     WaitSeconds(s, 5);
@@ -259,28 +272,18 @@ void DetectTerminal(Session& s) {
     SendToCaller(s, s.display.EscChar + "[6n");
     // Stop waiting as soon as the terminal's whole cursor-position report
     // (ESC [ digits ; digits R) is in; what counts is whether a "[" came.
-    // A caller who keeps sending holds neither the clock nor memory: the
-    // clock is read between batches, and of the bytes only what they said
-    // is kept.
-    CursorReply reply;
-    const int64_t startMs = AbsoluteMs(s.platform.clock.Now());
-    for (;;) {
-      for (int n = 0; n < kDetectBatch && !reply.complete && com.ComDataWaiting() != 0; ++n) {
-        NoteReplyByte(reply, com.ComRead());
-      }
-      CheckCarrierEvent(s);
-      const int64_t left = kDetectWaitMs - (AbsoluteMs(s.platform.clock.Now()) - startMs);
-      if (reply.complete || left <= 0) break;
-      if (com.ComDataWaiting() != 0) continue;
-      s.platform.console.Present();
-      s.platform.waiter.WaitForInput(static_cast<int>(left));
-    }
-    if (reply.bracket) {
+    CursorReport reply;
+    const int64_t sentMs = AbsoluteMs(s.platform.clock.Now());
+    AwaitCursorReport(s, reply, kDetectWaitMs);
+    if (reply.bracket()) {
       s.caller.AnsiTerminal = -1;
       com.ComPurge();
+      DetectCallerCharset(s, reply,
+                          static_cast<int>(AbsoluteMs(s.platform.clock.Now()) - sentMs));
       return;
     }
   }
+  DetectCallerCharset(s, CursorReport{}, 0);
 }
 
 }  // namespace rb

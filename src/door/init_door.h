@@ -2,6 +2,7 @@
 // drop file (or local mode), the status line and the caller's line; and
 // the check whether the caller's terminal answers ANSI.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct CommandLine {
   bool local = false;
   bool fossil = false;
   int irq = 0;
+  // "/SOCKET=N": the caller is on inherited socket N (-1 when N is no
+  // descriptor number).
+  std::optional<int> socket;
 };
 CommandLine ParseCommandTail(const std::string& rawTail, const char* irqEnv);
 // The blank-separated words of a command tail.

@@ -95,9 +95,10 @@ struct LineEditor {
 
 void RefreshPort(Session& s) {
   ComLine& com = s.platform.com;
-  if (s.startup.UseFossil == 1) {
+  if (s.startup.UseFossil == 1 || s.startup.CallerSocket) {
     // The BBS's own line is never closed: closing would give back its
-    // cooked modes, where the caller's keys echo and Ctrl-C kills the door.
+    // cooked modes, where the caller's keys echo and Ctrl-C kills the door;
+    // a socket could not be had back at all.
     com.RecheckLine();
     CheckCarrierEvent(s);
     if (com.ComCarrierLost() != 0) CarrierLost(s);

@@ -22,7 +22,7 @@ namespace rb {
 
 // Who is calling and how. Flags hold -1 / 0 unless noted.
 struct CallerRecord {
-  int16_t DropFileType = 0;    // 1 PCBOARD.SYS ... 10 TRIBBS.SYS, 0 none
+  int16_t DropFileType = 0;    // 1 PCBOARD.SYS ... 11 DOOR32.SYS, 0 none
   std::string DropFilePath;    // upper case, placeholders expanded
   std::string ConnectSpeed;    // "2400", or "LOCAL"
   std::string PortSpeed;       // locked port speed as the file states it
@@ -100,6 +100,9 @@ struct InputState {
 struct StartupSettings {
   int16_t UseFossil = 0;
   bool LocalRun = false;  // LOCAL on the command line: no drop file, no BBS
+  // The socket descriptor the host handed the caller's line over as
+  // (DOOR32.SYS or /SOCKET=N, never under /FD); -1 when it names none.
+  std::optional<int> CallerSocket;
   int16_t IrqNumber = 0;
   uint16_t FossilStatus = 0;
   std::string BoardName;

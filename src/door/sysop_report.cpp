@@ -23,6 +23,7 @@ constexpr LocationStep kSteps[] = {
     {70, "read", "reading the caller's record in the PCBoard user file", StepFile::kUserFile},
     {73, "read", "reading TRIBBS.SYS", StepFile::kDropFile},
     {75, "read", "reading USERINFO.DAT", StepFile::kDropFile},
+    {77, "read", "reading DOOR32.SYS", StepFile::kDropFile},
     {80, "read", "reading PCBOARD.SYS beside USERS.SYS", StepFile::kSiblingSys},
     {100, "read", "reading the caller's record in the PCBoard user file (USERS.SYS)",
      StepFile::kUserFile},

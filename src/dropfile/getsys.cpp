@@ -7,6 +7,7 @@
 #include "door/numbers.h"
 #include "door/state.h"
 #include "dropfile/callinfo.h"
+#include "dropfile/door32.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
 #include "dropfile/gtuser.h"
@@ -32,11 +33,12 @@ constexpr std::array<KindRow, 4> kBeforeDorInfo = {{
     {"DOOR.SYS", 3},
     {"CALLINFO.BBS", 4},
 }};
-constexpr std::array<KindRow, 4> kAfterDorInfo = {{
+constexpr std::array<KindRow, 5> kAfterDorInfo = {{
     {"SFDOORS.DAT", 7},
     {"USERINFO.DAT", 8},
     {"GTUSER.BBS", 9},
     {"TRIBBS.SYS", 10},
+    {"DOOR32.SYS", 11},
 }};
 
 bool EndsWith(const std::string& s, std::string_view end) {
@@ -84,6 +86,7 @@ void ReadDropFile(Session& s, int16_t kind) {
     }
     case 9: ReadGtUser(s); break;
     case 10: ReadTriBbs(s); break;
+    case 11: ReadDoor32Sys(s); break;
     default: break;  // start-up reports a path of no known kind itself
   }
 }

@@ -9,7 +9,8 @@ struct Session;
 
 // The kind of drop file a path names, by how it ends, first match wins:
 // 1 PCBOARD.SYS, 2 USERS.SYS, 3 DOOR.SYS, 4 CALLINFO.BBS, 6 DORINFOx.DEF,
-// 7 SFDOORS.DAT, 8 USERINFO.DAT, 9 GTUSER.BBS, 10 TRIBBS.SYS; 0 none.
+// 7 SFDOORS.DAT, 8 USERINFO.DAT, 9 GTUSER.BBS, 10 TRIBBS.SYS,
+// 11 DOOR32.SYS; 0 none.
 int16_t DropFileKind(std::string_view upperPath);
 
 // Runs the reader for `kind` on s.caller.DropFilePath (USERINFO.DAT reads
@@ -19,7 +20,7 @@ void ReadDropFile(Session& s, int16_t kind);
 
 // The writer chosen by s.caller.DropFileType. Returns false for a type that
 // has no writer entry at all (the door then shows its error screen); types
-// 5 and 9 write nothing and return true.
+// 5, 9 and 11 write nothing and return true.
 bool PutSys(Session& s);
 
 // Deletes what an earlier run on this node, killed while PutSys replaced the

@@ -50,6 +50,7 @@ bool PutSys(Session& s) {
     case 8: WriteUserInfo(s); return true;  // the DOOR.SYS beside it is not
     case 9: return true;  // GTUSER.BBS is not expected back
     case 10: WriteTriBbs(s); return true;
+    case 11: return true;  // DOOR32.SYS hosts never read it back
     default: return false;
   }
 }

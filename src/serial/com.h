@@ -50,6 +50,19 @@ class ComLine {
   // put its modes right again, keeping the call and what was received.
   virtual void RecheckLine() {}
 
+  // The caller is on the connected socket `fd` the host handed over, not on
+  // standard input/output or a serial device: set before ComOpen, which
+  // then opens that descriptor the way it opens standard input/output
+  // under "/FD" (1954h only for an open socket). -1: no socket.
+  virtual void SetCallerSocket(int fd) { callerSocket_ = fd; }
+  int CallerSocket() const { return callerSocket_; }
+
+  // The caller's terminal decodes UTF-8: from now on what the door sends
+  // (code page 437) goes out as UTF-8, and what the caller types in UTF-8
+  // comes in as CP437. Off: bytes pass as they are.
+  virtual void SetCallerUtf8(bool on) { callerUtf8_ = on; }
+  bool CallerUtf8() const { return callerUtf8_; }
+
   // Installs the door's watch over waiting output (nullptr: none; the line
   // then keeps its own bounds).
   virtual void SetOutputWatch(OutputWatch* watch) { watch_ = watch; }
@@ -74,6 +87,8 @@ class ComLine {
  private:
   bool armed_ = false;
   bool fired_ = false;
+  bool callerUtf8_ = false;
+  int callerSocket_ = -1;
   OutputWatch* watch_ = nullptr;
 };
 
@@ -112,6 +127,8 @@ class FakeComLine : public ComLine {
       return;
     }
     sent.append(text);
+    // A terminal answers every cursor-position request.
+    if (!cursorAnswer.empty() && text.find("\x1b[6n") != std::string_view::npos) Type(cursorAnswer);
   }
   void Flush() override {}
   void RecheckLine() override { ++rechecks; }
@@ -121,6 +138,8 @@ class FakeComLine : public ComLine {
 
   std::string sent;
   std::deque<char> input;
+  // Typed back whenever a cursor-position request goes out; empty: none.
+  std::string cursorAnswer;
   bool carrierDown = false;
   uint16_t fossilAnswer = kFossilSignature;
   int opens = 0;

@@ -89,6 +89,17 @@ void AcceptReceived(std::string_view bytes, bool softFlow, ReceiveState& state, 
   }
 }
 
+FdLine::~FdLine() = default;
+
+void FdLine::SpeakTelnet(bool on) {
+  if (!on) {
+    telnet_.reset();
+    return;
+  }
+  telnet_ = std::make_unique<TelnetCodec>();
+  tx_ += telnet_->Start();
+}
+
 void FdLine::Attach(int inFd, int outFd, bool softFlow) {
   open_ = true;
   lost_ = false;
@@ -120,6 +131,7 @@ void FdLine::Detach() {
   inFd_ = outFd_ = -1;
   rx_.paused = false;
   tx_.clear();
+  telnet_.reset();
 }
 
 void FdLine::Drain() {
@@ -149,7 +161,16 @@ void FdLine::Drain() {
     }
     ssize_t n = inSocket_ ? recv(inFd_, buf, sizeof buf, MSG_DONTWAIT) : read(inFd_, buf, sizeof buf);
     if (n > 0) {
-      AcceptReceived(std::string_view(buf, static_cast<size_t>(n)), softFlow_, rx_);
+      const std::string_view got(buf, static_cast<size_t>(n));
+      if (telnet_) {
+        // The caller's telnet client's answers and commands stay here; its
+        // data goes on as received bytes.
+        std::string data;
+        telnet_->Receive(got, data, tx_);
+        AcceptReceived(data, softFlow_, rx_);
+      } else {
+        AcceptReceived(got, softFlow_, rx_);
+      }
       continue;
     }
     // poll said readable, so nothing to read is the end of the input (a raw
@@ -292,7 +313,11 @@ void FdLine::ComSend(std::string_view text) {
     NoteCarrierLost();
     return;
   }
-  tx_.append(text);
+  if (telnet_) {
+    tx_ += telnet_->Encode(text);
+  } else {
+    tx_.append(text);
+  }
   if (tx_.size() >= kSendThreshold) {
     WriteOut();
     if (lost_) NoteCarrierLost();

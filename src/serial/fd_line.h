@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
 #include "serial/com.h"
+#include "serial/telnet_codec.h"
 
 namespace rb {
 
@@ -44,6 +46,7 @@ void AcceptReceived(std::string_view bytes, bool softFlow, ReceiveState& state,
 
 class FdLine : public ComLine {
  public:
+  ~FdLine() override;
   void ComPurge() override;
   int16_t ComDataWaiting() override;
   uint8_t ComRead() override;
@@ -64,6 +67,11 @@ class FdLine : public ComLine {
   // Sends what is pending (bounded) before the backend gives the line back.
   void FlushBeforeClose();
   void Detach();
+  // From now on the line speaks telnet (after Attach; the door's opening
+  // offers go out with its next output), or, false, carries bytes as they
+  // are.
+  void SpeakTelnet(bool on);
+  bool SpeaksTelnet() const { return telnet_ != nullptr; }
   // Backends with a carrier-detect signal report it down here.
   virtual bool CarrierSignalDown() { return false; }
 
@@ -86,7 +94,8 @@ class FdLine : public ComLine {
   bool outToggleNonBlock_ = false;
   int flowHoldLimitMs_ = kFlowHoldLimitMs;
   ReceiveState rx_;
-  std::string tx_;
+  std::string tx_;  // as it goes on the wire
+  std::unique_ptr<TelnetCodec> telnet_;
 };
 
 }  // namespace rb

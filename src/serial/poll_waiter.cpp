@@ -25,7 +25,8 @@ void PollWaiter::WaitForInput(int maxMs) {
     return;
   }
 
-  pollfd fds[3];
+  constexpr int kExtraRoom = 4;
+  pollfd fds[3 + kExtraRoom];
   nfds_t n = 0;
   const int lineFd = line_.PollFd();
   const int keyFd = keyboard_.PollFd();
@@ -33,11 +34,15 @@ void PollWaiter::WaitForInput(int maxMs) {
   if (lineFd >= 0) fds[n++] = {lineFd, POLLIN, 0};
   if (keyFd >= 0 && keyFd != lineFd) fds[n++] = {keyFd, POLLIN, 0};
   if (hangupFd >= 0) fds[n++] = {hangupFd, POLLIN, 0};
+  const nfds_t extraAt = n;
+  const int extra = extra_ ? extra_->AddPollFds(fds + n, kExtraRoom) : 0;
+  n += static_cast<nfds_t>(extra);
 
   // EINTR (a signal) simply ends this wait; the door's loop looks again.
   // The hang-up wakes one wait; with no line open (local play) the flag is
   // the door's to act on, and later waits sleep normally instead of spinning.
   poll(fds, n, WaitBudgetMs(maxMs, keyboard_.PendingMs()));
+  if (extra > 0) extra_->PollResult(fds + extraAt, extra);
   if (HangupRequested()) DrainHangupPipe();
 }
 

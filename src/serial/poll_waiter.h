@@ -7,7 +7,22 @@
 #include "platform/services.h"
 #include "serial/com.h"
 
+struct pollfd;
+
 namespace rb {
+
+// Descriptors of the door's own beside the line and the keyboard (the watch
+// socket and its watcher): added to every wait, and told what poll() found
+// on them as soon as it returns, so they are served even by a wait that
+// reads no keys.
+class PollSource {
+ public:
+  virtual ~PollSource() = default;
+  // Fills at most `room` entries of `fds`; returns how many.
+  virtual int AddPollFds(pollfd* fds, int room) = 0;
+  // The same entries after poll(), revents set.
+  virtual void PollResult(const pollfd* fds, int count) = 0;
+};
 
 // How long one wait may last: `maxMs` (negative counts as 0), cut short to
 // `pendingMs` when the keyboard holds back a lone ESC (pendingMs >= 0).
@@ -17,10 +32,12 @@ class PollWaiter : public Waiter {
  public:
   PollWaiter(ComLine& line, LocalKeyboard& keyboard);
   void WaitForInput(int maxMs) override;
+  void AlsoPoll(PollSource* source) { extra_ = source; }
 
  private:
   ComLine& line_;
   LocalKeyboard& keyboard_;
+  PollSource* extra_ = nullptr;
 };
 
 }  // namespace rb

@@ -2,6 +2,7 @@
 #include "serial/stdio_line.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,9 @@ void StdioLine::ComOpen(int16_t port, uint16_t& io, int16_t, int16_t, int32_t, i
   }
   EnterRawModes();
   Attach(inputFd_, outputFd_, flow == 1 || flow == 3);
+  // The caller's own TCP connection (inetd, socket activation) carries
+  // telnet; a host's relay on a pipe or a Unix socket passes bytes as typed.
+  SpeakTelnet(TelnetWanted(TelnetSetting(std::getenv("RATBON_TELNET")), inputFd_, false));
 }
 
 void StdioLine::ComClose() {

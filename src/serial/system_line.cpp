@@ -13,7 +13,10 @@ void SystemComLine::EndCall() {
 
 void SystemComLine::ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity,
                             int32_t speed, int16_t flow, int16_t useFossil) {
-  ComLine* next = useFossil ? static_cast<ComLine*>(&stdio_) : &direct_;
+  ComLine* next = CallerSocket() >= 0 ? static_cast<ComLine*>(&socket_)
+                 : useFossil          ? static_cast<ComLine*>(&stdio_)
+                                      : &direct_;
+  socket_.SetFd(CallerSocket());
   if (active_ && active_ != next) active_->ComClose();
   active_ = next;
   BeginCall();
@@ -29,16 +32,30 @@ void SystemComLine::ComClose() {
 }
 
 void SystemComLine::ComPurge() {
+  decoded_.clear();
+  utf8Keys_.Reset();
   if (!active_) return;
   BeginCall();
   active_->ComPurge();
   EndCall();
 }
 
+void SystemComLine::DecodeWaiting() {
+  while (decoded_.empty() && active_->ComDataWaiting() != 0) {
+    utf8Keys_.Feed(active_->ComRead(), decoded_);
+  }
+}
+
 int16_t SystemComLine::ComDataWaiting() {
   if (!active_) return 0;
   BeginCall();
-  const int16_t r = active_->ComDataWaiting();
+  int16_t r = 0;
+  if (CallerUtf8()) {
+    DecodeWaiting();
+    r = decoded_.empty() ? 0 : -1;
+  } else {
+    r = active_->ComDataWaiting();
+  }
   EndCall();
   return r;
 }
@@ -46,7 +63,16 @@ int16_t SystemComLine::ComDataWaiting() {
 uint8_t SystemComLine::ComRead() {
   if (!active_) return 0;
   BeginCall();
-  const uint8_t r = active_->ComRead();
+  uint8_t r = 0;
+  if (CallerUtf8()) {
+    DecodeWaiting();
+    if (!decoded_.empty()) {
+      r = decoded_.front();
+      decoded_.pop_front();
+    }
+  } else {
+    r = active_->ComRead();
+  }
   EndCall();
   return r;
 }
@@ -62,8 +88,18 @@ int16_t SystemComLine::ComCarrierLost() {
 void SystemComLine::ComSend(std::string_view text) {
   if (!active_) return;
   BeginCall();
-  active_->ComSend(text);
+  if (CallerUtf8()) {
+    active_->ComSend(Cp437ToUtf8Text(text));
+  } else {
+    active_->ComSend(text);
+  }
   EndCall();
+}
+
+void SystemComLine::SetCallerUtf8(bool on) {
+  ComLine::SetCallerUtf8(on);
+  decoded_.clear();
+  utf8Keys_.Reset();
 }
 
 void SystemComLine::Flush() {
@@ -84,6 +120,7 @@ void SystemComLine::SetOutputWatch(OutputWatch* watch) {
   ComLine::SetOutputWatch(watch);
   stdio_.SetOutputWatch(watch);
   direct_.SetOutputWatch(watch);
+  socket_.SetOutputWatch(watch);
 }
 
 int SystemComLine::PollFd() const { return active_ ? active_->PollFd() : -1; }

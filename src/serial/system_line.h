@@ -1,8 +1,13 @@
-// The caller's line main() uses: "/FD" (useFossil nonzero) takes the line
-// the BBS handed over on standard input/output, otherwise the serial device
-// is driven directly. Every operation goes to the chosen backend, and the
+// The caller's line main() uses: a socket the host named (SetCallerSocket)
+// is the line, else "/FD" (useFossil nonzero) takes the line the BBS
+// handed over on standard input/output, otherwise the serial device is
+// driven directly. Every operation goes to the chosen backend, and the
 // carrier-lost event is raised on this object, where the door armed it.
+// For a caller whose terminal decodes UTF-8 this is also where code page
+// 437 meets UTF-8, whatever the backend.
 #pragma once
+#include "serial/caller_charset.h"
+#include "serial/socket_line.h"
 #include "serial/stdio_line.h"
 #include "serial/termios_line.h"
 
@@ -24,6 +29,7 @@ class SystemComLine : public ComLine {
   void RecheckLine() override;
   int PollFd() const override;
   void SetOutputWatch(OutputWatch* watch) override;
+  void SetCallerUtf8(bool on) override;
 
   // Tests: which backend the last ComOpen chose (nullptr before any).
   const ComLine* Backend() const { return active_; }
@@ -34,10 +40,16 @@ class SystemComLine : public ComLine {
   // event on afterwards, so the once-only rule lives in one place.
   void BeginCall();
   void EndCall();
+  // For a UTF-8 caller: takes what the backend has received until one
+  // CP437 byte is decoded or nothing more is waiting.
+  void DecodeWaiting();
 
   StdioLine stdio_;
   TermiosLine direct_;
+  SocketLine socket_;
   ComLine* active_ = nullptr;
+  Utf8KeyReader utf8Keys_;
+  std::deque<uint8_t> decoded_;  // the caller's keys as CP437, not yet read
 };
 
 }  // namespace rb

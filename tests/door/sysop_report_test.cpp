@@ -130,7 +130,7 @@ TEST(StartUpReports, UnsupportedDropFileAndNoConfiguration) {
                               "/door.cfg names C:\\BBS\\WHAT.EVER, which is none of the drop "
                               "files the door reads (PCBOARD.SYS, USERS.SYS, DOOR.SYS, "
                               "CALLINFO.BBS, DORINFOx.DEF, SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, "
-                              "TRIBBS.SYS)");
+                              "TRIBBS.SYS, DOOR32.SYS)");
   TestSession other;
   other.s.platform.log = &log;
   EXPECT_THROW(InitDoor(other.s, "   "), DoorExit);

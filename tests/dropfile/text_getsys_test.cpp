@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"DORINFOA.DEF", 6}, KindCase{"DORINFO\\A.B", 6},
                       KindCase{"SFDOORS.DAT", 7}, KindCase{"C:\\USERINFO.DAT", 8},
                       KindCase{"GTUSER.BBS", 9}, KindCase{"TRIBBS.SYS", 10},
+                      KindCase{"DOOR32.SYS", 11}, KindCase{"/srv/bbs/node3/door32.sys", 11},
+                      KindCase{"OOR32.SYS", 0},
                       // The earlier row wins where two could match.
                       KindCase{"\\DORINFO\\DOOR.SYS", 3}, KindCase{"DORINFOS\\USERS.SYS", 2},
                       // DORINFO further back than the last 12 characters is not enough.
@@ -43,12 +45,12 @@ class PutSysTest : public TextDropFileTest {};
 TEST_F(PutSysTest, KindsWithoutAWriterWriteNothing) {
   s.caller.DropFilePath = "GTUSER.BBS";
   WriteFile("GTUSER.BBS", "A ANN BELL 7 2400 ANSI 03-14-24 60 45 14:20\r\n");
-  for (int16_t type : {5, 9}) {
+  for (int16_t type : {5, 9, 11}) {
     s.caller.DropFileType = type;
     EXPECT_TRUE(PutSys(s)) << type;
   }
   EXPECT_EQ(ReadFile("GTUSER.BBS"), "A ANN BELL 7 2400 ANSI 03-14-24 60 45 14:20\r\n");
-  for (int16_t type : {0, -1, 11, 300}) {
+  for (int16_t type : {0, -1, 12, 300}) {
     s.caller.DropFileType = type;
     EXPECT_FALSE(PutSys(s)) << type;
   }
@@ -83,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingCase{"DOOR.SYS", "", 30, 3}, MissingCase{"CALLINFO.BBS", "", 20, 4},
                       MissingCase{"DORINFO1.DEF", "", 40, 6}, MissingCase{"GTUSER.BBS", "", 45, 9},
                       MissingCase{"TRIBBS.SYS", "", 73, 10},
+                      MissingCase{"DOOR32.SYS", "", 77, 11},
                       MissingCase{"SFDOORS.DAT", "", 120, 7},
                       MissingCase{"USERINFO.DAT", "DOOR.SYS", 75, 8},
                       MissingCase{"USERINFO.DAT", "", 30, 3}));

@@ -39,8 +39,12 @@ TEST(DoorLifecycle, AnsweringTerminalIsDetectedAtOnceAndQuitWritesDoorSysBack) {
   ASSERT_TRUE(run.WaitFor(kMenuPrompt, 10s)) << run.Received();
   // Detection stops at the report instead of waiting two seconds.
   EXPECT_LT(Steady::now() - start, 1900ms);
-  EXPECT_EQ(run.Received().find("\x1b[6n", run.Received().find("\x1b[6n") + 1),
-            std::string::npos);
+  // One detection attempt: the only other cursor request is the one that
+  // asks whether the terminal decodes UTF-8.
+  const size_t probe = run.Received().find("\r\xC3\xA9\x1b[6n");
+  ASSERT_NE(probe, std::string::npos);
+  EXPECT_EQ(run.Received().find("\x1b[6n", run.Received().find("\x1b[6n") + 1), probe + 3);
+  EXPECT_EQ(run.Received().find("\x1b[6n", probe + 4), std::string::npos);
   run.Send("q");
   EXPECT_EQ(run.WaitExit(), 0);
   EXPECT_NE(run.Received().find("Thank you for using"), std::string::npos);

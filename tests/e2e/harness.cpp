@@ -1,7 +1,9 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -61,7 +63,34 @@ std::string DoorBinary() {
 
 std::string SourceDir() { return RATBON_SOURCE_DIR; }
 
-DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
+namespace {
+
+// A loopback TCP connection: the door's end in `door`, the test's in
+// `caller`.
+void TcpLine(int& door, int& caller) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    throw std::runtime_error("loopback listener");
+  }
+  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    throw std::runtime_error("loopback connect");
+  }
+  door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  if (door < 0) throw std::runtime_error("loopback accept");
+}
+
+}  // namespace
+
+DoorRun::DoorRun(const DoorOptions& o)
+    : answer_(o.answerCursorRequest), terminal_(o.terminal), telnetClient_(o.telnetClient) {
   ansi_ = std::make_unique<AnsiInterpreter>(screen_);
   int slave = -1;
   struct winsize ws{};
@@ -72,7 +101,9 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
   // it would no longer hang up on this door.
   static std::mutex forking;
   std::lock_guard<std::mutex> lock(forking);
-  if (o.socketBuffer > 0) {
+  if (o.tcp) {
+    TcpLine(slave, master_);
+  } else if (o.socketBuffer > 0) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("socketpair");
     for (int fd : sv) {
@@ -97,17 +128,36 @@ DoorRun::DoorRun(const DoorOptions& o) : answer_(o.answerCursorRequest) {
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
     setsid();
-    if (o.socketBuffer <= 0) ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
+    if (o.socketBuffer <= 0 && !o.tcp) ioctl(slave, TIOCSCTTY, 0);
+    if (o.lineFd >= 0) {
+      // Out of the way of every descriptor number involved first: the test's
+      // own end, /dev/null or the line itself may hold the one wanted.
+      close(master_);
+      const int high = fcntl(slave, F_DUPFD, 100);
+      const int null = open("/dev/null", O_RDWR);
+      const int nullHigh = fcntl(null, F_DUPFD, 100);
+      if (high < 0 || nullHigh < 0 || dup2(high, o.lineFd) < 0 || dup2(nullHigh, 0) < 0 ||
+          dup2(nullHigh, 1) < 0) {
+        _exit(121);
+      }
+      if (slave != o.lineFd && slave > 2) close(slave);
+      if (null != o.lineFd && null > 2) close(null);
+      close(high);
+      close(nullHigh);
+      slave = o.lineFd;
+      master_ = -1;
+    } else {
+      dup2(slave, 0);
+      dup2(slave, 1);
+    }
     int err = o.stderrPath.empty()
                   ? open("/dev/null", O_WRONLY)
                   : open(o.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o.stderrIsLine) err = dup(slave);
     if (err < 0) _exit(123);
     dup2(err, 2);
-    if (slave > 2) close(slave);
-    close(master_);
+    if (slave > 2 && slave != o.lineFd) close(slave);
+    if (master_ >= 0) close(master_);
     if (!o.stdinPath.empty()) {
       const int in = open(o.stdinPath.c_str(), O_RDONLY);
       if (in < 0 || dup2(in, 0) < 0) _exit(124);
@@ -148,8 +198,117 @@ DoorRun::~DoorRun() {
   if (master_ >= 0) close(master_);
 }
 
-void DoorRun::Take(const char* data, size_t n) {
-  received_.append(data, n);
+namespace {
+
+// The CP437 byte whose glyph is the UTF-8 character `ch`; "?" for none.
+char Cp437Of(const std::string& ch) {
+  if (ch.size() == 1) return ch[0];
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (Cp437ToUtf8(static_cast<uint8_t>(b)) == ch) return static_cast<char>(b);
+  }
+  return '?';
+}
+
+size_t Utf8Length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+// A terminal that draws each byte (or each UTF-8 character) as it comes and
+// tells where its cursor is when asked.
+void DoorRun::TakeAsTerminal(const char* data, size_t n) {
+  std::string cells;
+  auto draw = [&] {
+    ansi_->Feed(cells);
+    cells.clear();
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = data[i];
+    if (terminal_ == DoorOptions::Terminal::kUtf8 &&
+        (!utf8Pending_.empty() || static_cast<uint8_t>(ch) >= 0x80)) {
+      utf8Pending_.push_back(ch);
+      if (utf8Pending_.size() >= Utf8Length(static_cast<uint8_t>(utf8Pending_[0]))) {
+        cells.push_back(Cp437Of(utf8Pending_));
+        utf8Pending_.clear();
+      }
+    } else {
+      cells.push_back(ch);
+    }
+    tail_ = (tail_ + ch).substr(tail_.size() >= 3 ? tail_.size() - 3 : 0);
+    if (answer_ && tail_ == "\x1b[6n") {
+      draw();
+      Send("\x1b[" + std::to_string(screen_.CursorRow()) + ";" +
+           std::to_string(screen_.CursorCol()) + "R");
+    }
+  }
+  draw();
+}
+
+// A telnet client: IAC IAC is a data byte 255; WILL/WONT/DO/DONT and an
+// option, and subnegotiation up to IAC SE, are commands. The door's offers
+// of echo, go-ahead suppression and binary are agreed to, others refused.
+std::string DoorRun::TelnetClientTake(const char* data, size_t n) {
+  constexpr char kIac = '\xFF';
+  std::string shown;
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = data[i];
+    std::string& cmd = telnetCommand_;
+    if (cmd.empty()) {
+      if (ch == kIac) {
+        cmd.push_back(ch);
+      } else {
+        shown.push_back(ch);
+      }
+      continue;
+    }
+    cmd.push_back(ch);
+    const auto verb = static_cast<uint8_t>(cmd[1]);
+    if (cmd.size() == 2) {
+      if (verb == 255) {  // a doubled IAC: the byte 255
+        shown.push_back(kIac);
+        cmd.clear();
+      } else if (verb < 250) {  // a command of two bytes
+        cmd.clear();
+      }
+      continue;
+    }
+    if (verb == 250) {  // subnegotiation, up to IAC SE
+      if (cmd.size() >= 4 && cmd[cmd.size() - 2] == kIac && cmd.back() == '\xF0') cmd.clear();
+      continue;
+    }
+    // WILL, WONT, DO or DONT and its option.
+    telnetOffers_.push_back(cmd);
+    const auto opt = static_cast<uint8_t>(cmd[2]);
+    const bool known = opt == 0 || opt == 1 || opt == 3;
+    std::string answer;
+    if (verb == 251) answer = {kIac, static_cast<char>(known ? 253 : 254), cmd[2]};
+    if (verb == 253) answer = {kIac, static_cast<char>(known && opt != 1 ? 251 : 252), cmd[2]};
+    cmd.clear();
+    if (!answer.empty()) SendRaw(answer);
+  }
+  telnetData_ += shown;
+  return shown;
+}
+
+void DoorRun::Take(const char* raw, size_t rawSize) {
+  received_.append(raw, rawSize);
+  std::string shown;
+  const char* data = raw;
+  size_t n = rawSize;
+  if (telnetClient_) {
+    shown = TelnetClientTake(raw, rawSize);
+    data = shown.data();
+    n = shown.size();
+  }
+  if (terminal_ != DoorOptions::Terminal::kFixedAnswer) {
+    TakeAsTerminal(data, n);
+    return;
+  }
   ansi_->Feed(std::string_view(data, n));
   if (!answer_) return;
   for (;;) {
@@ -224,6 +383,19 @@ int DoorRun::WaitForAny(const std::vector<std::string>& texts, std::chrono::mill
 }
 
 void DoorRun::Send(const std::string& bytes) {
+  if (!telnetClient_) {
+    SendRaw(bytes);
+    return;
+  }
+  std::string wire;
+  for (char ch : bytes) {
+    wire.push_back(ch);
+    if (ch == '\xFF') wire.push_back(ch);
+  }
+  SendRaw(wire);
+}
+
+void DoorRun::SendRaw(const std::string& bytes) {
   if (master_ < 0) return;
   size_t off = 0;
   while (off < bytes.size()) {

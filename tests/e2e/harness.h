@@ -38,6 +38,12 @@ struct DoorOptions {
   std::string folder;                       // working directory
   std::map<std::string, std::string> env;   // added to a minimal environment
   bool answerCursorRequest = true;          // reply to ESC [6n like a terminal
+  // How the caller's terminal answers: always "24;80" (as most tests need
+  // nothing more), or with where its cursor really is after drawing what
+  // it received as CP437, or decoding it as UTF-8 (the screen then holds
+  // the CP437 byte of each glyph, "?" for none).
+  enum class Terminal { kFixedAnswer, kCp437, kUtf8 };
+  Terminal terminal = Terminal::kFixedAnswer;
   std::vector<std::string> wrapper;         // e.g. {"faketime", "2026-12-14 10:00:00"}
   long fileSizeLimit = -1;                  // RLIMIT_FSIZE in bytes for the door; -1: none
   bool closeStdin = false;                  // started as `ratbon ... <&-`
@@ -47,6 +53,17 @@ struct DoorOptions {
   // pseudo-terminal). A pseudo-terminal takes megabytes nobody reads; a
   // small socket stalls the door's output after a few kilobytes.
   int socketBuffer = 0;
+  // The caller's line as a loopback TCP connection (a telnet caller's, as
+  // inetd or a BBS hands it over) instead of a pseudo-terminal.
+  bool tcp = false;
+  // The door's end of a TCP line as this descriptor (standard input and
+  // output then /dev/null), as a host hands over a socket; -1: as standard
+  // input and output.
+  int lineFd = -1;
+  // The test's end speaks telnet as a client does: it answers the door's
+  // offers (agreeing to echo, go-ahead suppression and binary), takes
+  // commands out of what it shows, and doubles 0xFF in what it sends.
+  bool telnetClient = false;
   std::string stderrPath;   // standard error into this file (else /dev/null)
   bool stderrIsLine = false;  // standard error is the caller's line too
   // Run as this user and group (as a BBS's own user would run it); -1: as
@@ -75,6 +92,13 @@ class DoorRun {
   size_t MarkPos() const { return mark_; }
 
   void Send(const std::string& bytes);
+  // Bytes as they go on the wire, telnet commands included.
+  void SendRaw(const std::string& bytes);
+  // What a telnet client took as data of everything received so far, and
+  // the options the door offered or asked for (WILL/DO and option, as the
+  // three bytes came).
+  const std::string& TelnetData() const { return telnetData_; }
+  const std::vector<std::string>& TelnetOffers() const { return telnetOffers_; }
   // Sends what the line takes at once, without waiting; returns how much.
   size_t TrySend(const std::string& bytes);
   // Reads at most `max` bytes of what the door sent, waiting at most
@@ -118,6 +142,15 @@ class DoorRun {
   std::string received_;
   size_t mark_ = 0;
   size_t cprScan_ = 0;
+  DoorOptions::Terminal terminal_ = DoorOptions::Terminal::kFixedAnswer;
+  std::string utf8Pending_;  // a character not yet whole
+  bool telnetClient_ = false;
+  std::string telnetCommand_;  // a command not yet whole
+  std::string telnetData_;
+  std::vector<std::string> telnetOffers_;
+  std::string TelnetClientTake(const char* data, size_t n);
+  std::string tail_;         // the last bytes received, for a request split in two
+  void TakeAsTerminal(const char* data, size_t n);
   TextScreen screen_;
   std::unique_ptr<AnsiInterpreter> ansi_;
 };

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ratbon[node ?]: line 1 of {F}/door.cfg names NOTES.TXT, which is none of "
                     "the drop files the door reads (PCBOARD.SYS, USERS.SYS, DOOR.SYS, "
                     "CALLINFO.BBS, DORINFOx.DEF, SFDOORS.DAT, USERINFO.DAT, GTUSER.BBS, "
-                    "TRIBBS.SYS)"},
+                    "TRIBBS.SYS, DOOR32.SYS)"},
                    ""},
         ReportCase{"DamagedScoreFile",
                    Who::Door,

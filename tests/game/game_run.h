@@ -269,7 +269,9 @@ class GameRun {
     const std::string typed = std::exchange(preTyped_, "");
     int64_t firstStepAt = 0;
     if (online_ && answersAnsi_) {
-      ts.waiter.At(0, [this] { ts.com.Type("\x1b[1;1R"); });
+      // Like a terminal, it answers every cursor-position request at once
+      // (the ANSI check's and the one asking whether it decodes UTF-8).
+      ts.com.cursorAnswer = "\x1b[1;1R";
       firstStepAt = 1;
     } else if (online_) {
       firstStepAt = 5000;  // after both unanswered cursor-position requests
