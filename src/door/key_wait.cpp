@@ -25,8 +25,7 @@ constexpr RefreshWindow kRefreshWindows[] = {{50, 55}, {110, 115}};
 KeyWait::KeyWait(Session& s) : entry(ClockSeconds(s)) {}
 
 bool SysopSeesStatusLine(Session& s) {
-  const LocalConsole& console = s.platform.console;
-  return s.caller.LocalDisplay == -1 && console.Presenter() != nullptr && !console.Hidden();
+  return s.caller.LocalDisplay == -1 && s.platform.console.Shown();
 }
 
 int PortRefreshWindow(int32_t idle) {

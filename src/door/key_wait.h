@@ -26,7 +26,7 @@ struct KeyWait {
 };
 
 // True when the status line reaches a person: the local display is on and
-// a sysop's terminal shows the screen. Otherwise its redraw changes nothing
+// a sysop's terminal or a watcher shows the screen. Otherwise its redraw changes nothing
 // anyone sees and needs no wake-up of its own.
 bool SysopSeesStatusLine(Session& s);
 

@@ -151,9 +151,22 @@ TEST_F(KeyWaitTest, PortRefreshWindowsStartAgainAfterAKey) {
 
 // The half-minute marks wake the wait only while a sysop sees the status
 // line; unseen, the mark is served at the next pass, in the same minute.
+enum class Viewer { None, Terminal, Watcher, WatchNobody };
+
+// A watch: sees the screen whatever the console hides, while a watcher is
+// attached.
+class WatchPresenter : public PicturePresenter {
+ public:
+  explicit WatchPresenter(bool watched) : watched_(watched) {}
+  bool ShowsScreen(bool) const override { return watched_; }
+
+ private:
+  bool watched_;
+};
+
 struct SysopViewCase {
   const char* name;
-  bool terminal;
+  Viewer viewer;
   bool hidden;
   int16_t localDisplay;
   bool seen;
@@ -167,7 +180,11 @@ TEST_P(StatusMarks, WakeOnlyWhileSeen) {
   const SysopViewCase& c = GetParam();
   TestSession ts;
   PicturePresenter terminal;
-  if (c.terminal) ts.console.SetPresenter(&terminal);
+  WatchPresenter watch(c.viewer == Viewer::Watcher);
+  if (c.viewer == Viewer::Terminal) ts.console.SetPresenter(&terminal);
+  if (c.viewer == Viewer::Watcher || c.viewer == Viewer::WatchNobody) {
+    ts.console.SetPresenter(&watch);
+  }
   ts.console.SetHidden(c.hidden);
   ts.s.caller.LocalDisplay = c.localDisplay;
   TimeAccounting(ts.s);
@@ -185,10 +202,13 @@ TEST_P(StatusMarks, WakeOnlyWhileSeen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Views, StatusMarks,
-    ::testing::Values(SysopViewCase{"TerminalShowsIt", true, false, -1, true},
-                      SysopViewCase{"NoTerminal", false, false, -1, false},
-                      SysopViewCase{"DisplayHidden", true, true, -1, false},
-                      SysopViewCase{"LocalDisplayOff", true, false, 0, false}),
+    ::testing::Values(SysopViewCase{"TerminalShowsIt", Viewer::Terminal, false, -1, true},
+                      SysopViewCase{"NoTerminal", Viewer::None, false, -1, false},
+                      SysopViewCase{"DisplayHidden", Viewer::Terminal, true, -1, false},
+                      SysopViewCase{"LocalDisplayOff", Viewer::Terminal, false, 0, false},
+                      SysopViewCase{"WatcherWhileTheConsoleHides", Viewer::Watcher, true, -1, true},
+                      SysopViewCase{"WatchWithNobodyAttached", Viewer::WatchNobody, false, -1,
+                                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyWaitTest, HangUpAfterUnseenMarksLeavesTheTimeLeftCurrent) {
