@@ -1,15 +1,20 @@
-// Prints the door's figures: idle CPU while it waits for a key, the time
-// from start to the first byte and to the menu with an answering
-// terminal, peak memory, the CPU time of a whole scripted game, and how
-// time and memory stay bounded under a flood during terminal detection, a
-// hang-up while another node holds the score lock, and 100 MB files. It
-// measures; it never fails on a number.
+// Prints the door's figures, each beside the same figure for a trivial C
+// program built and measured in the same run: the time to the first byte
+// to the caller and to the menu, wake-ups and CPU time while it waits for
+// a key, memory, the disk syncs of a caller who quits at the menu, the CPU
+// time of a whole scripted game, how time and memory stay bounded under a
+// flood during terminal detection, a hang-up while another node holds the
+// score lock and 100 MB files, and then N nodes at once in one game
+// folder (5, 20, 50). CPU time is the kernel's nanosecond account, wake-ups
+// are context switches. It measures; it never fails on a number.
 //
-//   ratbon_bench [idle-seconds]     (default 30)
+//   ratbon_bench [idle-seconds [scale-idle-seconds [node-counts]]]
+//     defaults: 30, 60, "5,20,50"; node-counts "" leaves the scale part out
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,30 +23,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/harness.h"
+#include "proc_figures.h"
+#include "scale_bench.h"
 
 using namespace rb::e2e;
-using Steady = std::chrono::steady_clock;
+using bench::Ms;
+using bench::Steady;
 
 namespace {
-
-// utime + stime of a running process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), {});
-  size_t close = all.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(all.substr(close + 2));
-  std::string field;
-  unsigned long long ut = 0, st = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) ut = std::stoull(field);
-    if (i == 15) st = std::stoull(field);
-  }
-  return static_cast<double>(ut + st) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 long PeakKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -50,10 +45,6 @@ long PeakKiB(pid_t pid) {
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return -1;
-}
-
-double Ms(Steady::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
 }
 
 void PrepareFolder(const TempFolder& f) {
@@ -88,7 +79,7 @@ void FloodDuringDetection() {
   DoorRun run(o);
   run.WaitFor("\x1b[6n", std::chrono::seconds(10));
   const auto t0 = Steady::now();
-  const double cpu0 = CpuSeconds(run.pid());
+  const long long cpu0 = bench::CpuNs(run.pid());
   const std::string chunk(64 * 1024, 'a');
   size_t offered = 0, taken = 0;
   while (run.Running() && Steady::now() - t0 < std::chrono::seconds(20) &&
@@ -100,8 +91,9 @@ void FloodDuringDetection() {
       offered += chunk.size();
     }
   }
-  std::printf("10 MB/s flood during detection: over after %.0f ms, %.2f s CPU, %zu KiB taken, peak memory %ld KiB\n",
-              Ms(Steady::now() - t0), CpuSeconds(run.pid()) - cpu0, taken / 1024, PeakKiB(run.pid()));
+  std::printf("10 MB/s flood during detection: over after %.0f ms, %.3f s CPU, %zu KiB taken, peak memory %ld KiB\n",
+              Ms(Steady::now() - t0), static_cast<double>(bench::CpuNs(run.pid()) - cpu0) / 1e9,
+              taken / 1024, PeakKiB(run.pid()));
   run.HangUp();
   run.WaitExit();
 }
@@ -132,36 +124,143 @@ void HugeFile(const char* name) {
               peak, f.Exists("LINTEL.ERR") ? f.Read("LINTEL.ERR").c_str() : "nothing\n");
 }
 
+// Milliseconds from the start of the program to the first byte on its
+// line, `runs` times: the door in a steady game folder (a hang-up at the
+// menu leaves it as it was), and the trivial static C program that writes
+// one byte.
+void StartUp(const bench::TrivialPrograms& trivial, int runs) {
+  TempFolder f;
+  PrepareFolder(f);
+  {
+    DoorRun settle(Options(f));  // makes the game's files; the folder is steady after
+    settle.WaitFor("Choose One:", std::chrono::seconds(10));
+    settle.HangUp();
+    settle.WaitExit();
+  }
+  std::vector<double> first, menu, trivialFirst;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = Steady::now();
+    DoorRun run(Options(f));
+    run.WaitFor("\x1b", std::chrono::seconds(10));
+    first.push_back(Ms(Steady::now() - t0));
+    run.WaitFor("Choose One:", std::chrono::seconds(10));
+    menu.push_back(Ms(Steady::now() - t0));
+    run.HangUp();
+    run.WaitExit();
+    if (!trivial.statik.empty()) {
+      DoorOptions o;
+      o.wrapper = {trivial.statik, "byte"};  // the door's path follows, unused
+      o.folder = f.path();
+      const auto t1 = Steady::now();
+      DoorRun one(o);
+      one.WaitFor("x", std::chrono::seconds(10));
+      trivialFirst.push_back(Ms(Steady::now() - t1));
+      one.WaitExit();
+    }
+  }
+  const bench::Span a = bench::SpanOf(first), m = bench::SpanOf(menu);
+  const bench::Span t = bench::SpanOf(trivialFirst);
+  std::printf("start-up in a steady folder (median of %d): first byte to the caller %.2f ms "
+              "(trivial static C program: %.2f ms, %.2f x), main menu %.2f ms\n",
+              runs, a.median, t.median, t.median > 0 ? a.median / t.median : 0.0, m.median);
+}
+
+// One door at the menu for `seconds`, and a 10 ms polling loop in the same
+// window.
+void IdleAtMenu(const bench::TrivialPrograms& trivial, int seconds) {
+  TempFolder f;
+  PrepareFolder(f);
+  DoorRun run(Options(f));
+  run.WaitFor("Choose One:", std::chrono::seconds(10));
+  std::unique_ptr<bench::Node> loop;
+  if (!trivial.dynamic.empty()) {
+    loop = std::make_unique<bench::Node>(std::vector<std::string>{trivial.dynamic, "poll"}, f.path());
+  }
+  bench::IdleFigures loopIdle;
+  std::thread loopThread([&] {
+    if (loop) loopIdle = bench::MeasureIdle({loop->pid()}, seconds);
+  });
+  // Nothing reads the door's line meanwhile: at the menu it sends nothing.
+  const bench::IdleFigures idle = bench::MeasureIdle({run.pid()}, seconds);
+  loopThread.join();
+  std::printf("idle at the menu for %d s: %.3f wake-ups/s (10 ms polling loop: %.1f/s), CPU "
+              "%.5f %% of one core (loop: %.4f %%), private memory %ld KiB (trivial C program: "
+              "%ld KiB), peak resident %ld KiB\n",
+              seconds, idle.wakesPerSecond, loopIdle.wakesPerSecond, idle.cpuPercent,
+              loopIdle.cpuPercent, idle.privateKiB, loop ? loopIdle.privateKiB : -1L,
+              PeakKiB(run.pid()));
+  run.Send("q");
+  run.WaitExit();
+}
+
+// The disk syncs of a listed caller who quits at the menu without
+// changing the list, counted by strace: the data files', the folders', the
+// drop file's.
+void QuitAtMenuSyncs() {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    std::printf("disk syncs of a quit at the menu: not counted (strace is not installed)\n");
+    return;
+  }
+  TempFolder f;
+  PrepareFolder(f);
+  {
+    DoorRun first(Options(f));  // lists the caller
+    first.WaitFor("Choose One:", std::chrono::seconds(10));
+    first.Send("q");
+    first.WaitExit();
+  }
+  // Listed from an earlier day: today's call may play, and quits instead.
+  std::string dat = f.Read("ratbon.dat");
+  const size_t at = dat.find("\"Bench Caller\",");
+  const size_t date = at == std::string::npos ? at : dat.find(",\"", at + 15);
+  if (date == std::string::npos) return;
+  dat.replace(date + 2, 10, "01-01-2001");
+  f.Write("ratbon.dat", dat);
+  const std::string trace = f.File("fsync.trace");
+  DoorOptions o = Options(f);
+  o.wrapper = {"strace", "-f", "-qq", "-y", "-e", "trace=fsync,fdatasync", "-o", trace};
+  DoorRun run(o);
+  run.WaitFor("Choose One:", std::chrono::seconds(10));
+  run.Send("q");
+  run.WaitExit();
+  std::ifstream in(trace);
+  std::string line;
+  int data = 0, folders = 0, drop = 0;
+  while (std::getline(in, line)) {
+    const size_t open = line.find('<'), close = line.find('>');
+    if (line.find("sync(") == std::string::npos || open == std::string::npos ||
+        close == std::string::npos) {
+      continue;
+    }
+    const std::string path = line.substr(open + 1, close - open - 1);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      ++folders;
+    } else if (path.find("DOOR.SYS") != std::string::npos) {
+      ++drop;
+    } else {
+      ++data;
+    }
+  }
+  std::printf("disk syncs of a listed caller quitting at the menu, list unchanged (strace): %d of "
+              "data files, %d of the folder, %d of the drop file\n",
+              data, folders, drop);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  const double scaleIdleSeconds = argc > 2 ? std::atof(argv[2]) : 60;
+  const std::string nodeCounts = argc > 3 ? argv[3] : "5,20,50";
 
-  // Start-up and idle.
-  {
-    TempFolder f;
-    PrepareFolder(f);
-    auto t0 = Steady::now();
-    DoorRun run(Options(f));
-    run.WaitFor("\x1b", std::chrono::seconds(10));
-    auto firstByte = Steady::now() - t0;
-    run.WaitFor("Choose One:", std::chrono::seconds(10));
-    auto menu = Steady::now() - t0;
-    std::printf("start-up: first byte to the caller %.1f ms, main menu %.1f ms\n", Ms(firstByte),
-                Ms(menu));
-    double cpu0 = CpuSeconds(run.pid());
-    auto w0 = Steady::now();
-    // Wake up now and then so the harness keeps reading; the door itself
-    // waits for a key all along.
-    run.WaitFor("never sent", std::chrono::seconds(idleSeconds));
-    double cpu = CpuSeconds(run.pid()) - cpu0;
-    double wall = std::chrono::duration<double>(Steady::now() - w0).count();
-    std::printf("idle at the menu: %.3f s CPU over %.1f s = %.3f %% of one core\n", cpu, wall,
-                100.0 * cpu / wall);
-    std::printf("peak memory after start-up and idle: %ld KiB\n", PeakKiB(run.pid()));
-    run.Send("q");
-    run.WaitExit();
-  }
+  TempFolder tools;
+  const bench::TrivialPrograms trivial = bench::BuildTrivial(tools.path());
+  if (trivial.dynamic.empty()) std::printf("(no C compiler: the trivial program's figures are left out)\n");
+
+  StartUp(trivial, 15);
+  IdleAtMenu(trivial, idleSeconds);
+  QuitAtMenuSyncs();
 
   // A whole scripted game: bet 10 every turn until the completion screen.
   // Its CPU time comes from the kernel's account of the reaped door, in
@@ -207,5 +306,21 @@ int main(int argc, char** argv) {
   SigtermDuringForeignLock();
   HugeFile("DOOR.SYS");
   HugeFile("ratbon.dat");
+
+  std::stringstream counts(nodeCounts);
+  for (std::string count; std::getline(counts, count, ',');) {
+    const int n = std::atoi(count.c_str());
+    if (n <= 0) continue;
+    TempFolder folder;
+    bench::ScaleSetup setup;
+    setup.door = DoorBinary();
+    setup.trivial = trivial.dynamic;
+    setup.folder = folder.path();
+    setup.idleSeconds = scaleIdleSeconds;
+    if (n == std::atoi(nodeCounts.c_str())) std::printf("nodes at once in one game folder:\n");
+    bench::RunScale(
+        n, setup, [](const std::string& name, int node) { return DoorSys52(name, 120, node); },
+        [](const std::string& drop) { return DoorConfig(drop); });
+  }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "door/exit_door.h"
 #include "door/init_door.h"
+#include "door/key_wait.h"
 #include "door/remote_keys.h"
 #include "door/state.h"
 #include "door/status_line.h"
@@ -99,11 +100,6 @@ struct LineEditor {
   }
 };
 
-int MsToNextSecond(Session& s) {
-  int ms = 1000 - s.platform.clock.Now().millis;
-  return ms < 1 ? 1 : ms;
-}
-
 void RefreshPort(Session& s) {
   ComLine& com = s.platform.com;
   if (s.startup.UseFossil == 1 || s.startup.CallerSocket) {
@@ -152,15 +148,15 @@ void CheckCarrierEvent(Session& s) {
   if (s.caller.LocalOnly == 1 && HangupRequested()) CarrierLost(s);
 }
 
-void KeyWaitWatchdogs(Session& s, bool& statusDrawn) {
+void KeyWaitWatchdogs(Session& s, KeyWait& wait) {
   TimeCheck(s, s.input.LastActivity);
-  if (ClockSeconds(s.platform.clock) % 30 == 0) {
-    if (!statusDrawn) {
-      StatusLine(s);
-      statusDrawn = true;
-    }
-  } else {
-    statusDrawn = false;
+  // A mark that passed while the door slept (nobody was shown the status
+  // line) is served now, in the same minute: the time accounting stays as
+  // current as if the door had woken for it.
+  const int32_t mark = MarkDue(s, wait);
+  if (mark >= 0) {
+    StatusLine(s);
+    wait.servedMark = mark;
   }
   if (s.caller.LocalOnly == 1) CheckCarrierEvent(s);
 }
@@ -224,8 +220,14 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
     ExitDoor(s, "Y");
   }
   s.platform.console.Screen().SetCursor(s.display.CursorRow, s.display.CursorCol);
-  const bool window = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
-  if (window && (s.caller.ConnectSpeed != "LOCAL" || s.caller.LocalOnly == 0)) RefreshPort(s);
+  // Once in each window of an idle span: the line is checked, and checking
+  // it again a second later would find nothing new.
+  const int window = PortRefreshWindow(idle);
+  if (window != 0 && PortRefreshApplies(s) && !PortRefreshDone(s, lastActivity, window)) {
+    s.input.RefreshedMark = lastActivity;
+    s.input.RefreshedWindow = static_cast<int16_t>(window);
+    RefreshPort(s);
+  }
 }
 
 void GetInput(Session& s, const InputOptions& o) {
@@ -236,19 +238,24 @@ void GetInput(Session& s, const InputOptions& o) {
   s.input.InputText.clear();
   s.input.LastActivity = ClockSeconds(s.platform.clock);
   const int32_t start = ClockSeconds(s.platform.clock);
+  KeyWait wait(s);
   LineEditor ed{s, echoFg, echoBg, s.display.CursorCol, {}, 0};
   Display(s.out, prompt,
           {.fg = promptFg, .bg = promptBg, .row = promptRow, .col = promptCol, .markup = true});
-  bool statusDrawn = false;
   const int64_t limit = std::llabs(static_cast<int64_t>(timeOut));
+  wait.timeOut = limit;
 
   for (;;) {
-    KeyWaitWatchdogs(s, statusDrawn);
+    KeyWaitWatchdogs(s, wait);
     std::string remote;
+    // A key taken from the line, even one that types nothing, may have
+    // more behind it: the next pass looks before any sleep.
+    bool tookKey = false;
     if (s.caller.LocalOnly != 1) {
       if (s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
       const CallerKey key = ReadCallerKey(s);
       CheckCarrierEvent(s);
+      tookKey = key.byte != 0 || key.scan != 0;
       remote = std::string(1, static_cast<char>(key.byte));
       if (s.startup.UseFossil == 1 && remote == "*") remote.clear();
       if (!remote.empty()) SetKeyCode(s.input, remote);
@@ -268,7 +275,7 @@ void GetInput(Session& s, const InputOptions& o) {
     }
     std::string local = s.platform.keyboard.ReadKey();
     if (local == "\x7f") local = "\b";
-    const bool gotSomething = (!remote.empty() && remote[0] != '\0') || !local.empty();
+    const bool gotSomething = tookKey || (!remote.empty() && remote[0] != '\0') || !local.empty();
 
     if (remote == "\b" || local == "\b") {
       ed.Backspace();
@@ -313,7 +320,7 @@ void GetInput(Session& s, const InputOptions& o) {
     }
     if (!gotSomething) {
       s.platform.console.Present();
-      s.platform.waiter.WaitForInput(CallerKeyWaitMs(s, MsToNextSecond(s)));
+      s.platform.waiter.WaitForInput(CallerKeyWaitMs(s, MsToNextWatchdog(s, wait)));
     }
   }
 

@@ -11,6 +11,7 @@ namespace rb {
 struct Session;
 struct InputState;
 class Clock;
+struct KeyWait;
 
 // What GetInput asks and how; a call names only what it sets:
 //   GetInput(s, {.maxLength = 1, .timeOut = 320, .echoFg = 3, .autoEnter = true,
@@ -56,9 +57,10 @@ void TimeAccounting(Session& s);
 // Runs CarrierLost when the line signalled the carrier-lost event.
 void CheckCarrierEvent(Session& s);
 // One pass of the watchdogs every wait for a key runs: inactivity, the time
-// limit (kept current: the status line's clock redraws every half minute
-// and updates the time left), and a local run's hang-up.
-void KeyWaitWatchdogs(Session& s, bool& statusDrawn);
+// limit (kept current: the status line is redrawn at each half-minute mark
+// of the wait, which updates the time left), and a local run's hang-up.
+// Between passes the wait sleeps for MsToNextWatchdog (door/key_wait.h).
+void KeyWaitWatchdogs(Session& s, KeyWait& wait);
 
 // The two watchdogs that end a run by themselves.
 enum class Watchdog { None, Inactivity, TimeLimit };

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/numbers.h"
 #include "door/input.h"
+#include "door/key_wait.h"
 #include "door/remote_keys.h"
 #include "door/state.h"
 #include "platform/dos_files.h"
@@ -38,9 +39,9 @@ bool StopRequested(Session& s) {
 // (Enter, an arrow) goes on, as does any local key.
 void WaitForStopKey(Session& s) {
   s.input.LastActivity = ClockSeconds(s.platform.clock);
-  bool statusDrawn = false;
+  KeyWait wait(s);
   for (;;) {
-    KeyWaitWatchdogs(s, statusDrawn);
+    KeyWaitWatchdogs(s, wait);
     if (s.caller.LocalOnly == 0 && s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
     if (s.caller.LocalOnly == 0) {
       const CallerKey key = ReadCallerKey(s);
@@ -49,7 +50,7 @@ void WaitForStopKey(Session& s) {
     }
     if (!s.platform.keyboard.ReadKey().empty()) return;
     s.platform.console.Present();
-    s.platform.waiter.WaitForInput(CallerKeyWaitMs(s, 1000 - s.platform.clock.Now().millis));
+    s.platform.waiter.WaitForInput(CallerKeyWaitMs(s, MsToNextWatchdog(s, wait)));
   }
 }
 

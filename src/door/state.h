@@ -47,6 +47,10 @@ struct InputState {
   bool WatchdogEnding = false;
   // What the caller's terminal has sent of a key not yet complete.
   CallerKeyDecoder CallerKeys;
+  // The port refresh last done: the LastActivity of its idle span and its
+  // window (1 or 2; 0 for none yet).
+  int32_t RefreshedMark = -1;
+  int16_t RefreshedWindow = 0;
 };
 
 // What start-up learned from the command line and configuration file.

@@ -59,6 +59,10 @@ class WatchNode : public PollSource, public ScreenPresenter {
   void Suspend() override;
   void Resume() override;
   void Invalidate() override;
+  // A watcher sees the screen whatever the console hides.
+  bool ShowsScreen(bool hidden) const override {
+    return Watched() || (inner_ != nullptr && inner_->ShowsScreen(hidden));
+  }
 
   // The watcher's next key, "" when none.
   std::string TakeKey();

@@ -22,6 +22,9 @@ class ScreenPresenter {
   virtual void Resume() {}
   // The next Present draws everything, whatever the terminal shows now.
   virtual void Invalidate() {}
+  // Whether a person sees the screen through this presenter now, `hidden`
+  // being the console's own flag (a terminal then shows a blank screen).
+  virtual bool ShowsScreen(bool hidden) const { return !hidden; }
 };
 
 class LocalConsole {
@@ -45,6 +48,9 @@ class LocalConsole {
   }
   void SetHidden(bool hidden) { hidden_ = hidden; }
   bool Hidden() const { return hidden_; }
+  // Someone sees the screen now: what changes on it is worth drawing at
+  // once, a clock on it worth waking for.
+  bool Shown() const { return presenter_ != nullptr && presenter_->ShowsScreen(hidden_); }
   // Repaints the sysop's terminal whole at the next Present.
   void RedrawAll() {
     if (presenter_) presenter_->Invalidate();

@@ -322,6 +322,31 @@ class TempFile {
   bool kept_ = false;
 };
 
+// True when the regular file at `path` (whose stat is `st`) holds exactly
+// `bytes`. Anything that gets in the way of telling says false: the file
+// is then rewritten as usual.
+bool HoldsExactly(const std::string& path, const struct stat& st, std::string_view bytes) {
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != bytes.size() ||
+      bytes.size() > kWholeFileLimit) {
+    return false;
+  }
+  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  FdCloser closer(fd);
+  std::string held;
+  held.reserve(bytes.size());
+  char buf[65536];
+  // One byte more than expected tells a file that grew since the stat.
+  while (held.size() <= bytes.size()) {
+    const ssize_t n = read(fd, buf, std::min(sizeof buf, bytes.size() + 1 - held.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    held.append(buf, static_cast<size_t>(n));
+  }
+  return held == bytes;
+}
+
 }  // namespace
 
 std::string FullDosPath(std::string_view dosName) {
@@ -485,6 +510,11 @@ void DosFileBatch::Add(std::string_view dosName, std::string_view bytes, int loc
     throw RunError(fail::kBadFileName, location,
                    FileTrouble{"write", Absolute(target), "the name is a folder's, not a file's"});
   }
+
+  // A rewrite that would change nothing is left out: the file on disk is
+  // already what a crash could leave of it, old and new being the same, and
+  // a sync of the disk costs every node on it.
+  if (hadOld && HoldsExactly(target, st, bytes)) return;
 
   TempFile& temp = p->temp;
   // The new copy is made beside the old file: the folder must take new files.

@@ -61,16 +61,20 @@ class DosFileReader {
 };
 
 // Replaces the file with `bytes`: written to a temporary file in the same
-// folder, synced, renamed over the old one. On any failure the old file is
-// untouched and a RunError (61 disk full, 70 permission, 76 path, ...) is
-// raised at `location`.
+// folder, synced, renamed over the old one, the folder synced. On any
+// failure the old file is untouched and a RunError (61 disk full, 70
+// permission, 76 path, ...) is raised at `location`. A regular file that
+// already holds exactly `bytes` is left as it is: nothing is written or
+// synced.
 void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int location);
 
 // Several files replaced together, all or none: Add writes a file's bytes
 // to its temporary file (a failure raises there, at the file's own
 // `location`, and the batch's temporaries go away with it); Commit renames
-// them over their targets in the order added. Until Commit no target has
-// changed, so a full disk part-way through leaves every file as it was.
+// them over their targets in the order added, then syncs each folder once.
+// Until Commit no target has changed, so a full disk part-way through
+// leaves every file as it was. A file that already holds its bytes is left
+// out of the batch.
 class DosFileBatch {
  public:
   DosFileBatch();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 
 #include "base/errors.h"
 #include "bulletin/test_session.h"
@@ -21,6 +24,11 @@ using filetest::ReadFile;
 using filetest::TempFolder;
 using filetest::TestSession;
 using filetest::WriteFile;
+
+ino_t InodeOf(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0 ? st.st_ino : 0;
+}
 
 // ---- the item reader --------------------------------------------------------
 
@@ -407,6 +415,43 @@ TEST_F(GameFilesTest, TheCloseWritesTheDayTheRunBelongsTo) {
   late.clock.Set(LocalTime{2024, 3, 4, 0, 1, 0, 0});
   RecordAndClose(late.s, 150);
   EXPECT_EQ(ReadFile("ratbon.day"), "\"03-04-2024\"\r\n");
+}
+
+// In a steady folder nothing is rewritten that would come out the same: a
+// start-up and a close that change no byte replace no file (each keeps
+// its inode), and a close a minute later replaces only the bulletins,
+// whose "last updated" time moved.
+TEST_F(GameFilesTest, OnlyFilesWhoseBytesChangeAreReplaced) {
+  WriteCfg("RATBON.BLT");
+  const char* names[] = {"ratbon.day", "ratbon.dat", "RATBON.BUL", "RATBON.BLT", "RATBONG.BLT"};
+  const auto inodes = [&] {
+    std::map<std::string, ino_t> out;
+    for (const char* n : names) out[n] = std::filesystem::exists(n) ? InodeOf(n) : 0;
+    return out;
+  };
+  {
+    TestSession first(kWednesday);
+    StartupFiles(first.s);
+    RecordAndClose(first.s, 150);
+  }
+  const std::map<std::string, ino_t> steady = inodes();
+  {
+    TestSession again(kWednesday);
+    StartupFiles(again.s);
+    EXPECT_EQ(inodes(), steady);
+    RecordAndClose(again.s, 150);
+    EXPECT_EQ(inodes(), steady);
+  }
+  LocalTime later = kWednesday;
+  later.minute += 1;
+  TestSession next(later);
+  StartupFiles(next.s);
+  RecordAndClose(next.s, 150);
+  const std::map<std::string, ino_t> now = inodes();
+  for (const char* n : names) {
+    const bool bulletin = std::string(n).find(".BLT") != std::string::npos;
+    EXPECT_EQ(now.at(n) != steady.at(n), bulletin) << n;
+  }
 }
 
 }  // namespace

@@ -159,6 +159,46 @@ TEST_F(ReplaceDosFileTest, BatchReplacesAllOrNone) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
+// A rewrite that would change nothing is left out: the file stays the very
+// file it was (its inode), and no temporary is made. Any byte of
+// difference, a length included, is a rewrite.
+TEST_F(ReplaceDosFileTest, OnlyChangedBytesAreRewritten) {
+  struct Case {
+    std::string old, bytes;
+    bool rewritten;
+  } cases[] = {
+      {"NO NAME\r\n", "NO NAME\r\n", false},
+      {"", "", false},
+      {"NO NAME\r\n", "No Name\r\n", true},
+      {"NO NAME\r\n", "NO NAME\r\n\x1a", true},
+      {"NO NAME\r\n", "NO NAME", true},
+  };
+  const auto inode = [](const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0 ? st.st_ino : 0;
+  };
+  for (const Case& c : cases) {
+    WriteFile("RATBON.BUL", c.old);
+    const ino_t before = inode("RATBON.BUL");
+    ReplaceDosFile("ratbon.bul", c.bytes, 1);
+    EXPECT_EQ(ReadFile("RATBON.BUL"), c.bytes);
+    EXPECT_EQ(inode("RATBON.BUL") != before, c.rewritten) << c.bytes;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"RATBON.BUL"});
+  }
+
+  // In a batch, the files that change are replaced and the others left.
+  WriteFile("A.TXT", "same");
+  WriteFile("B.TXT", "old");
+  const ino_t a = inode("A.TXT"), b = inode("B.TXT");
+  DosFileBatch files;
+  files.Add("a.txt", "same", 1);
+  files.Add("b.txt", "new", 2);
+  files.Commit();
+  EXPECT_EQ(inode("A.TXT"), a);
+  EXPECT_NE(inode("B.TXT"), b);
+  EXPECT_EQ(ReadFile("B.TXT"), "new");
+}
+
 // Every version of the file is kSize copies of one letter, so any mix of two
 // versions, or a cut-off one, shows.
 constexpr size_t kSize = 4u << 20;

@@ -21,9 +21,11 @@ void FakeWaiter::WaitForInput(int maxMs) {
   const int64_t until = now + std::max(maxMs, 0);
   if (events_.empty() || events_.front().at > until) {
     clock_.Advance(until - now);
+    wokeAt.push_back(ElapsedMs());
     return;
   }
   if (events_.front().at > now) clock_.Advance(events_.front().at - now);
+  wokeAt.push_back(ElapsedMs());
   // Run everything due by now; an action may script further events.
   while (!events_.empty() && events_.front().at <= ElapsedMs()) {
     auto action = std::move(events_.front().action);

@@ -31,6 +31,7 @@ class FakeWaiter : public Waiter {
   bool Pending() const { return !events_.empty(); }
 
   int waits = 0;  // WaitForInput calls so far
+  std::vector<int64_t> wokeAt;  // ElapsedMs as each of them ended
 
  private:
   struct Event {
