@@ -413,21 +413,6 @@ const FormatRow kRows[] = {
 
 // ------------------------------------------------------------ helpers
 
-// Well-formed UTF-8 throughout: a CP437 box byte would break it.
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    const size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    if (n == 9 || i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 // A game file, whatever letter case it was created in.
 std::string ReadAnyCase(const TempFolder& f, const std::string& upperName) {
   for (const auto& e : std::filesystem::directory_iterator(f.path())) {

@@ -182,6 +182,8 @@ std::string ScreenRowOf(const TextScreen& screen, int row);
 // A DOOR.SYS of 52 lines for a remote caller on node `node`, CR LF ends.
 std::string DoorSys52(const std::string& userName, int minutesLeft = 60, int node = 1,
                       bool ansiGraphics = true);
+// Well-formed UTF-8 throughout (a CP437 box byte would break it).
+bool IsUtf8(const std::string& s);
 // The lines of a text file, ended by CR LF or LF alone, without their ends.
 std::vector<std::string> SplitLines(const std::string& all);
 // The door configuration file naming `dropFile` (relative or absolute).

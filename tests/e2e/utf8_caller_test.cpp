@@ -30,20 +30,6 @@ constexpr const char* kProbe = "\r\xC3\xA9\x1b[6n";
 constexpr const char* kUtf8Erase = "\r \x1b[1;1H";
 constexpr const char* kCp437Erase = "\r  \x1b[1;1H";
 
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    const size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
-    if (n == 9 || i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 bool WaitUntil(DoorRun& run, const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + 10s;
   while (!done()) {
