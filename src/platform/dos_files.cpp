@@ -297,7 +297,10 @@ class TempFile {
       z ^= z >> 31;
       std::string name = prefix;
       for (int i = 0; i < 6; ++i, z >>= 6) name += kAlphabet[z % 62];
-      int fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+      // Private until the writer has given it the mode the file will have:
+      // a drop file holds the caller's password, and a descriptor opened on
+      // a readable temporary would read whatever is written to it later.
+      int fd = OpenRetrying(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
       if (fd >= 0) {
         fd_ = fd;
         path_ = name;
@@ -519,7 +522,12 @@ void DosFileBatch::Add(std::string_view dosName, std::string_view bytes, int loc
   TempFile& temp = p->temp;
   // The new copy is made beside the old file: the folder must take new files.
   if (int err = temp.Create(p->dir, base)) FailCreate(err, location, "write", target);
-  if (hadOld) {
+  if (!hadOld) {
+    // A new file gets the mode a plain create would have given it.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(temp.fd(), 0666 & ~mask);
+  } else {
     // Other nodes and the BBS may run as other users: keep the old file's
     // permissions and (where allowed) its owner.
     fchmod(temp.fd(), st.st_mode & 07777);

@@ -63,6 +63,22 @@ TEST_F(ReplaceDosFileTest, CreatesAMissingFileAsSpelled) {
   EXPECT_EQ(ReadFile("RATBON.ANS"), "x");
 }
 
+// The temporary is private while it is written; the file it becomes has
+// the mode a plain create under the umask gives, or the old file's.
+TEST_F(ReplaceDosFileTest, NewFilesTakeTheUmaskOldFilesKeepTheirMode) {
+  const mode_t saved = umask(027);
+  ReplaceDosFile("NEW.DAT", "x", 1);
+  WriteFile("OLD.DAT", "old");
+  chmod("OLD.DAT", 0600);
+  ReplaceDosFile("OLD.DAT", "new", 1);
+  umask(saved);
+  struct stat st {};
+  ASSERT_EQ(stat("NEW.DAT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(stat("OLD.DAT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST_F(ReplaceDosFileTest, WritesThroughALink) {
   std::filesystem::create_directory("real");
   WriteFile("real/top.dat", "old");
