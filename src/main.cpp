@@ -19,7 +19,7 @@
 #include "base/errors.h"
 #include "door/exit_door.h"
 #include "door/init_door.h"
-#include "door/state.h"
+#include "game/game_state.h"
 #include "door/watch_client.h"
 #include "door/watch_node.h"
 #include "game/random.h"
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
   GameRandom random;
 
   SystemLog systemLog;
-  Session s(Platform{clock, console, keyboard, line, speaker, waiter, host.shell});
+  GameSession s(Platform{clock, console, keyboard, line, speaker, waiter, host.shell});
   if (watch) {
     watch->SetSession(&s);
     watch->JoinConsole();

@@ -7,7 +7,8 @@
 
 namespace rb {
 
-// Who is calling and how. Flags hold -1 / 0 unless noted.
+// Who is calling and how. The flags are held as bool; the drop-file
+// formats and the screens convert them where they need -1 / 0 or Y / N.
 struct CallerRecord {
   int16_t DropFileType = 0;  // 1 PCBOARD.SYS ... 11 DOOR32.SYS, 0 none
   std::string DropFilePath;  // upper case, placeholders expanded
@@ -15,11 +16,11 @@ struct CallerRecord {
   std::string PortSpeed;     // locked port speed as the file states it
   int16_t ComPort = 0;
   int16_t NodeNumber = 0;
-  int16_t LocalOnly = 0;        // 1 / 0: nobody on the line
-  int16_t LocalDisplay = 0;     // mirror output on the local screen
-  int16_t ErrorCorrecting = 0;  // 1 or -1 for true, as the reader stores it
-  int16_t AnsiTerminal = 0;
-  int16_t ColorGraphics = 0;
+  bool LocalOnly = false;        // nobody on the line
+  bool LocalDisplay = false;     // mirror output on the local screen
+  bool ErrorCorrecting = false;
+  bool AnsiTerminal = false;
+  bool ColorGraphics = false;
 
   std::string UserName;
   std::string FirstName;
@@ -36,9 +37,9 @@ struct CallerRecord {
   int16_t MinutesOnline = 0;
   int16_t TimeAllowed = 0;
 
-  int16_t PrinterOn = 0;
-  int16_t PageBell = 0;
-  int16_t CallerAlarm = 0;
+  bool PrinterOn = false;
+  bool PageBell = false;
+  bool CallerAlarm = false;
   std::string SysopNextFlag;  // "", " ", "N" or "X"
 
   std::string SysopFirst;

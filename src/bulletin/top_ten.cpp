@@ -50,7 +50,7 @@ void PostScore(Session& s, int32_t score) {
   // Another node may be posting at this very moment: without the lock both
   // would read the same list and the later write would drop the other
   // caller's score.
-  ScoreLock lock(s);
+  ScoreLock lock(s, score);
   DosFileBatch batch;
   PostScoreLocked(TopTenFilesOf(s), s.caller.UserName, score, batch);
   batch.Commit();

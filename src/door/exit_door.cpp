@@ -28,7 +28,7 @@ int CentringOffset(const std::string& upperText) {
 void ClosingScreen(Session& s) {
   const std::string& title = s.program.ProgramTitle;
   const std::string board = TrimBlanks(s.startup.BoardName);
-  const bool ansi = s.caller.AnsiTerminal == -1;
+  const bool ansi = s.caller.AnsiTerminal;
   NewLines(s.out, 1);
   std::string thanks = "Thank you for using ^" + title + "^";
   if (ansi) {
@@ -125,7 +125,7 @@ void ExitDoor(Session& s, const std::string& closing) {
     ReportToSysop(s, "cannot write the drop file back: no drop file of a known kind was read");
     ErrorBannerScreen(s, "Error writing System File!!", 4);
   }
-  if (s.caller.LocalOnly != 1) s.platform.com.ComClose();
+  if (!s.caller.LocalOnly) s.platform.com.ComClose();
   s.platform.console.Present();
   throw DoorExit{0};
 }

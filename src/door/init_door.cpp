@@ -44,15 +44,15 @@ void LocalMode(Session& s) {
   s.startup.BoardName = "Local";
   c.ComPort = 1;
   c.NodeNumber = 1;
-  c.LocalOnly = 1;
-  c.LocalDisplay = -1;
+  c.LocalOnly = true;
+  c.LocalDisplay = true;
   c.LogonTime = TimeText(now).substr(0, 5);
   c.LogonMinute = static_cast<int16_t>(MinuteOfDay(now));
   std::string date = DateText(now);  // MM-DD-YYYY
   c.LastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   c.ConnectSpeed = c.PortSpeed = "LOCAL";
-  c.AnsiTerminal = -1;
-  c.ColorGraphics = -1;
+  c.AnsiTerminal = true;
+  c.ColorGraphics = true;
 }
 
 int16_t ConfigNumber(const std::vector<std::string>& lines, size_t index) {
@@ -205,7 +205,7 @@ void InitDoor(Session& s, const std::string& commandTail) {
     if (!cl.fossil) s.startup.CallerSocket = cl.socket ? cl.socket : CallerSocketOf(s, kind);
     // A drop file that says the local screen is off: the sysop's terminal
     // stays blank until F9, while the local screen follows in memory.
-    s.platform.console.SetHidden(s.caller.LocalDisplay == 0);
+    s.platform.console.SetHidden(!s.caller.LocalDisplay);
   }
 
   CallerRecord& c = s.caller;
@@ -219,15 +219,13 @@ void InitDoor(Session& s, const std::string& commandTail) {
   // file, must not make the caller's keys the sysop's); the drop file's
   // values are still held and written back as read.
   // A socket handed over is the caller's line in the same way.
-  c.LocalOnly = c.ConnectSpeed == "LOCAL" && s.startup.UseFossil != 1 && !s.startup.CallerSocket
-                    ? 1
-                    : 0;
+  c.LocalOnly = c.ConnectSpeed == "LOCAL" && s.startup.UseFossil != 1 && !s.startup.CallerSocket;
   StatusLine(s);
   const TextScreen& scr = s.platform.console.Screen();
   s.display.CursorRow = static_cast<int16_t>(std::clamp(scr.CursorRow(), 1, 23));
   s.display.CursorCol = static_cast<int16_t>(std::clamp(scr.CursorCol(), 1, 80));
 
-  if (c.LocalOnly != 1) {
+  if (!c.LocalOnly) {
     InstallLineWatch(s);
     OpenCallerLine(s);
     s.platform.com.SetCarrierEventArmed(true);
@@ -264,8 +262,8 @@ void OpenCallerLine(Session& s) {
 }
 
 void DetectTerminal(Session& s) {
-  if (s.caller.LocalOnly == 1) {
-    s.caller.AnsiTerminal = -1;
+  if (s.caller.LocalOnly) {
+    s.caller.AnsiTerminal = true;
     return;
   }
   ComLine& com = s.platform.com;
@@ -278,7 +276,7 @@ void DetectTerminal(Session& s) {
     const int64_t sentMs = AbsoluteMs(s.platform.clock.Now());
     AwaitCursorReport(s, reply, kDetectWaitMs);
     if (reply.bracket()) {
-      s.caller.AnsiTerminal = -1;
+      s.caller.AnsiTerminal = true;
       com.ComPurge();
       DetectCallerCharset(s, reply,
                           static_cast<int>(AbsoluteMs(s.platform.clock.Now()) - sentMs));

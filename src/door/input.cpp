@@ -117,7 +117,7 @@ void RefreshPort(Session& s) {
   OpenCallerLine(s);
   if (com.ComCarrierLost() == 0) {
     com.SetCarrierEventArmed(true);
-    s.caller.LocalOnly = 0;
+    s.caller.LocalOnly = false;
     return;
   }
   CarrierLost(s);
@@ -145,7 +145,7 @@ void CheckCarrierEvent(Session& s) {
   if (s.platform.com.TakeCarrierEvent()) CarrierLost(s);
   // A local run has no line to lose, but a sysop's kill or its terminal's
   // hang-up must still end it promptly.
-  if (s.caller.LocalOnly == 1 && HangupRequested()) CarrierLost(s);
+  if (s.caller.LocalOnly && HangupRequested()) CarrierLost(s);
 }
 
 void KeyWaitWatchdogs(Session& s, KeyWait& wait) {
@@ -158,7 +158,7 @@ void KeyWaitWatchdogs(Session& s, KeyWait& wait) {
     StatusLine(s);
     wait.servedMark = mark;
   }
-  if (s.caller.LocalOnly == 1) CheckCarrierEvent(s);
+  if (s.caller.LocalOnly) CheckCarrierEvent(s);
 }
 
 Watchdog DueWatchdog(Session& s, int32_t& lastActivity) {
@@ -180,7 +180,7 @@ void CheckOutputWait(Session& s) {
 
 bool CallerGone(Session& s) {
   if (HangupRequested()) return true;
-  return s.caller.LocalOnly != 1 && s.platform.com.ComCarrierLost() != 0;
+  return !s.caller.LocalOnly && s.platform.com.ComCarrierLost() != 0;
 }
 
 void TimeAccounting(Session& s) {
@@ -251,7 +251,7 @@ void GetInput(Session& s, const InputOptions& o) {
     // A key taken from the line, even one that types nothing, may have
     // more behind it: the next pass looks before any sleep.
     bool tookKey = false;
-    if (s.caller.LocalOnly != 1) {
+    if (!s.caller.LocalOnly) {
       if (s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
       const CallerKey key = ReadCallerKey(s);
       CheckCarrierEvent(s);
@@ -340,7 +340,7 @@ void PressEnter(Session& s) {
   if (s.display.CursorRow == 23) NewLines(s.out, 1);
   const int16_t row = s.display.CursorRow;
   const int16_t col = s.display.CursorCol;
-  if (s.caller.AnsiTerminal == -1) {
+  if (s.caller.AnsiTerminal) {
     ClrEol(s.out, 23, 1, 0);
     Display(s.out, " Press (%}ENTER}) to Continue ",
             {.fg = 12, .row = 23, .col = 1, .centre = true, .markup = true});
@@ -350,7 +350,7 @@ void PressEnter(Session& s) {
   }
   s.input.NoEnterNewLine = true;
   GetInput(s, {.maxLength = 80, .promptFg = 11});
-  if (s.caller.AnsiTerminal == -1) {
+  if (s.caller.AnsiTerminal) {
     ClrEol(s.out, 23, 1, 0);
     s.display.CursorRow = row;
     s.display.CursorCol = col;
@@ -362,7 +362,7 @@ void CarrierLost(Session& s) {
   // fire again while the local notice is drawn.
   s.platform.com.SetCarrierEventArmed(false);
   s.platform.com.TakeCarrierEvent();
-  if (s.caller.LocalDisplay == -1) {
+  if (s.caller.LocalDisplay) {
     ClrScr(s.out);
     TextScreen& scr = s.platform.console.Screen();
     scr.SetCursor(10, 20);

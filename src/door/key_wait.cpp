@@ -25,7 +25,7 @@ constexpr RefreshWindow kRefreshWindows[] = {{50, 55}, {110, 115}};
 KeyWait::KeyWait(Session& s) : entry(ClockSeconds(s.platform.clock)) {}
 
 bool SysopSeesStatusLine(Session& s) {
-  return s.caller.LocalDisplay == -1 && s.platform.console.Shown();
+  return s.caller.LocalDisplay && s.platform.console.Shown();
 }
 
 int PortRefreshWindow(int32_t idle) {
@@ -38,7 +38,7 @@ int PortRefreshWindow(int32_t idle) {
 }
 
 bool PortRefreshApplies(Session& s) {
-  return s.caller.ConnectSpeed != "LOCAL" || s.caller.LocalOnly == 0;
+  return s.caller.ConnectSpeed != "LOCAL" || !s.caller.LocalOnly;
 }
 
 bool PortRefreshDone(Session& s, int32_t lastActivity, int window) {

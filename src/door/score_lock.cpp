@@ -12,17 +12,17 @@ constexpr int kAfterHangupMs = 1000;
 
 }  // namespace
 
-ScoreLock::ScoreLock(Session& s) {
+ScoreLock::ScoreLock(Session& s, int32_t account) {
   LockWaitCut cut;
   // A hang-up signal writes to its pipe; a caller who drops without one
   // makes the line readable (its end of file).
-  cut.wakeFds = {HangupPipeFd(), s.caller.LocalOnly != 1 ? s.platform.com.PollFd() : -1};
+  cut.wakeFds = {HangupPipeFd(), !s.caller.LocalOnly ? s.platform.com.PollFd() : -1};
   cut.stopped = [&s] { return CallerGone(s); };
   cut.graceMs = kAfterHangupMs;
   try {
     lock_.emplace(kFolderLockName, &cut);
   } catch (const LockNotHad& notHad) {
-    ReportToSysop(s, ScoreGivenUpMessage(s, notHad.path));
+    ReportToSysop(s, ScoreGivenUpMessage(s.caller, account, notHad.path));
     CarrierLost(s);
   }
 }

@@ -7,6 +7,7 @@
 // the close) and the drop file is written back. Nothing failed in the door,
 // so nothing goes to LINTEL.ERR; the sysop's log is told the score is gone.
 #pragma once
+#include <cstdint>
 #include <optional>
 
 #include "platform/dos_files.h"
@@ -17,7 +18,9 @@ struct Session;
 
 class ScoreLock {
  public:
-  explicit ScoreLock(Session& s);
+  // `account` is what the caller has at stake, for the sysop's report
+  // when the wait is given up.
+  ScoreLock(Session& s, int32_t account);
 
  private:
   std::optional<FolderLock> lock_;

@@ -25,7 +25,7 @@ bool IsStopKey(uint8_t c) {
 // The caller's Q / X / blank, or any local key. One key is taken from
 // the line per look (a cursor key's whole sequence with it).
 bool StopRequested(Session& s) {
-  if (s.caller.LocalOnly == 0) {
+  if (!s.caller.LocalOnly) {
     const CallerKey key = ReadCallerKey(s);
     CheckCarrierEvent(s);
     if (key.scan == 0 && IsStopKey(key.byte)) return true;
@@ -42,8 +42,8 @@ void WaitForStopKey(Session& s) {
   KeyWait wait(s);
   for (;;) {
     KeyWaitWatchdogs(s, wait);
-    if (s.caller.LocalOnly == 0 && s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
-    if (s.caller.LocalOnly == 0) {
+    if (!s.caller.LocalOnly && s.platform.com.ComCarrierLost() != 0) CarrierLost(s);
+    if (!s.caller.LocalOnly) {
       const CallerKey key = ReadCallerKey(s);
       CheckCarrierEvent(s);
       if (key.byte != 0) return;

@@ -2,9 +2,9 @@
 // groups, and the Session that reaches them and the platform. One run
 // serves one caller. The door's routines take the Session; the layers
 // below see only their part of it (s.out for the screen routines, a
-// DropFileJob for the drop files).
+// DropFileJob for the drop files); the game adds its own state on top
+// (game/game_state.h).
 #pragma once
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,32 +76,6 @@ struct ProgramIdentity {
   std::string BulletinPath;  // plain top-ten bulletin, line 1 of the data file
 };
 
-struct ScoreRecord {
-  std::string name;
-  int32_t score = 0;
-  std::string date;
-};
-
-// The game's own state.
-struct GameState {
-  std::array<ScoreRecord, 10> ScoreList{};
-  std::string BulletinName;
-  std::string LastDayDate;
-  int32_t Account = 0;
-  std::string AccountText;
-  int16_t TurnNumber = 0;
-  bool GameStarted = false;
-  std::array<int16_t, 4> Dice{1, 1, 1, 1};
-  int32_t Bet = 0;
-  std::string BetText;
-  bool Redrawing = false;
-  std::string CallerLastDate;
-  // The day ("MM-DD-YYYY") start-up made its decisions for: the weekly
-  // reset, once per day, and every date the closing steps write, also
-  // when the run closes after midnight.
-  std::string RunDate;
-};
-
 // The services a run uses, all reached through interfaces.
 struct Platform {
   Clock& clock;
@@ -156,7 +130,6 @@ struct Session {
   InputState input;
   StartupSettings startup;
   ProgramIdentity program;
-  GameState game;
   DropFileHeld held;  // what the drop-file reader keeps for the writer
   DoorOutputEvents outputEvents;
   // The screen routines' view of this run: Display(s.out, ...).

@@ -12,7 +12,7 @@ namespace rb {
 // enforces the time limit from what it leaves behind.
 void StatusLine(Session& s) {
   TimeAccounting(s);
-  if (s.caller.LocalDisplay != -1) return;
+  if (!s.caller.LocalDisplay) return;
   s.input.HelpShown = false;
   ShowSysopRows(s, StatusRows(s, s.platform.clock.Now()));
 }

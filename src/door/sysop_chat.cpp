@@ -57,8 +57,8 @@ void SysopChat(Session& s) {
   if (s.input.ChatActive || s.input.SysopScreenActive) return;
   SysopScreenGuard guard(s);
   TextScreen& scr = s.platform.console.Screen();
-  const int16_t localDisplay = s.caller.LocalDisplay;
-  s.caller.LocalDisplay = -1;
+  const bool localDisplay = s.caller.LocalDisplay;
+  s.caller.LocalDisplay = true;
   s.platform.console.SetHidden(false);
   CallerPlace place;
   SavePlace(s, place);
@@ -110,7 +110,7 @@ void SysopShell(Session& s) {
   scr.SetWindow(1, TextScreen::kRows);
   scr.ClearWindow();
   // The caller should read the notice while the sysop is away, not after.
-  if (s.caller.LocalOnly != 1) s.platform.com.Flush();
+  if (!s.caller.LocalOnly) s.platform.com.Flush();
   s.platform.shell.RunShell();
   scr.ClearWindow();
 

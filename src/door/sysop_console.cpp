@@ -45,11 +45,11 @@ void AdjustSysopTime(Session& s, int32_t delta) {
 void HelpLine(Session& s) {
   if (!s.input.HelpShown) {
     s.input.HelpShown = true;
-    if (s.caller.LocalDisplay == -1) ShowSysopRows(s, HelpRows(s));
+    if (s.caller.LocalDisplay) ShowSysopRows(s, HelpRows(s));
     return;
   }
   s.input.HelpShown = false;
-  if (s.caller.LocalDisplay == -1) StatusLine(s);
+  if (s.caller.LocalDisplay) StatusLine(s);
 }
 
 // The local screen keeps following the caller's while the display is off;
@@ -57,8 +57,8 @@ void HelpLine(Session& s) {
 // shows the whole current screen at once.
 void LocalDisplaySwitch(Session& s) {
   TextScreen& scr = s.platform.console.Screen();
-  if (s.caller.LocalDisplay == 0) {
-    s.caller.LocalDisplay = -1;
+  if (!s.caller.LocalDisplay) {
+    s.caller.LocalDisplay = true;
     scr.SetWindow(1, TextScreen::kRows);
     scr.SetColor(0, 7);
     scr.ClearRows(24, 25);
@@ -68,7 +68,7 @@ void LocalDisplaySwitch(Session& s) {
     s.platform.console.SetHidden(false);
     return;
   }
-  s.caller.LocalDisplay = 0;
+  s.caller.LocalDisplay = false;
   s.platform.console.SetHidden(true);
 }
 

@@ -31,9 +31,9 @@ enum Scan : uint8_t {
   kDown = 0x50,
 };
 
-void Toggle(int16_t& flag) { flag = flag == -1 ? 0 : -1; }
+void Toggle(bool& flag) { flag = !flag; }
 
-void ToggleSwitch(Session& s, int16_t& flag) {
+void ToggleSwitch(Session& s, bool& flag) {
   Toggle(flag);
   s.input.HelpShown = false;
   HelpLine(s);
@@ -51,7 +51,7 @@ void ToggleNextFlag(Session& s, const char* letter) {
   if (s.caller.DropFileType == 1 || s.caller.DropFileType == 2) {
     s.caller.SysopNextFlag = s.caller.SysopNextFlag == letter ? " " : letter;
   }
-  if (s.caller.LocalDisplay == -1) StatusLine(s);
+  if (s.caller.LocalDisplay) StatusLine(s);
 }
 
 }  // namespace

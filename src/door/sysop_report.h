@@ -4,10 +4,12 @@
 // system's reason, the error log's two numbers) to the platform's SysopLog.
 // LINTEL.ERR keeps its own line format; this is in addition to it.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "base/caller_record.h"
 #include "base/errors.h"
 
 namespace rb {
@@ -30,8 +32,9 @@ std::string FailureMessage(const Session& s, int number, int location,
 void ReportToSysop(Session& s, const std::string& message);
 
 // The report of a score step given up after a hang-up because another
-// node held the score lock `lockPath` (a full path).
-std::string ScoreGivenUpMessage(const Session& s, const std::string& lockPath);
+// node held the score lock `lockPath` (a full path); `account` is what
+// the caller had at stake.
+std::string ScoreGivenUpMessage(const CallerRecord& caller, int32_t account, const std::string& lockPath);
 
 // The steps that carry a location number in LINTEL.ERR and in the reports.
 enum class StepFile {

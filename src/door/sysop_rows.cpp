@@ -79,7 +79,7 @@ std::string WithThousands(int value) {
   return digits.substr(0, digits.size() - 3) + "," + digits.substr(digits.size() - 3);
 }
 
-const char* YesNo(int16_t flag) { return flag == -1 ? "Y" : "N"; }
+const char* YesNo(bool flag) { return flag ? "Y" : "N"; }
 
 }  // namespace
 
@@ -109,7 +109,7 @@ SysopRows StatusRows(const Session& s, const LocalTime& now) {
   RowPen pen(rows);
   NodeField(pen, c.NodeNumber);
   std::string who = "(" + c.ConnectSpeed;
-  if (c.LocalOnly == 0 && c.ErrorCorrecting != 0) who += "E";
+  if (!c.LocalOnly && c.ErrorCorrecting) who += "E";
   pen.Write(who + ") " + c.UserName);
 
   const std::string title = s.program.ProgramTitle + s.program.ProgramVersion;
@@ -126,7 +126,7 @@ SysopRows StatusRows(const Session& s, const LocalTime& now) {
   pen.Write(c.LogonTime);
 
   pen.Move(25, 1);
-  pen.Write(c.AnsiTerminal == -1 ? "G" : "A");
+  pen.Write(c.AnsiTerminal ? "G" : "A");
   pen.Move(25, 3);
   pen.Write("(" + c.LastCallDate + ")  ");
   // Nothing ever gave the number in "Sec(...)" a value; it reads 0.

@@ -47,11 +47,11 @@ void ParseCallInfo(const std::vector<std::string>& lines, const LocalTime& /*now
   c.NodeNumber = 1;  // older hosts write 30 lines and no node
   c.UserName = at(1);
   c.ConnectSpeed = SpeedFromCode(at(2));
-  if (c.ConnectSpeed == "LOCAL") c.LocalOnly = 1;
+  if (c.ConnectSpeed == "LOCAL") c.LocalOnly = true;
   // 3: city
   c.SecurityLevel = LongOf(at(4));
   c.EntryTimeLeft = IntOf(at(5));
-  c.ColorGraphics = at(6) == "COLOR" ? -1 : 0;
+  c.ColorGraphics = at(6) == "COLOR";
   // 7: password
   c.UserRecordNumber = IntOf(at(8));
   c.MinutesOnline = IntOf(at(9));
@@ -76,17 +76,17 @@ void ParseCallInfo(const std::vector<std::string>& lines, const LocalTime& /*now
   // 27: held; 28: "LOCAL" for a local login
   if (UpperCase(at(28)) == "LOCAL") {
     c.ConnectSpeed = "LOCAL";
-    c.LocalOnly = 1;
+    c.LocalOnly = true;
   }
   ReadPortText(at(29), c, kReadCallInfoLine);
   // 30: birth date. 31-36 only exist in the newer, 36-line form.
   if (!at(31).empty()) c.PortSpeed = at(31);
-  if (!at(33).empty() && at(33).find("MNP") != std::string::npos) c.ErrorCorrecting = -1;
+  if (!at(33).empty() && at(33).find("MNP") != std::string::npos) c.ErrorCorrecting = true;
   if (!at(35).empty()) {
     int16_t node = IntOf(at(35));
     c.NodeNumber = node < 1 ? 1 : node;
   }
-  c.LocalDisplay = -1;
+  c.LocalDisplay = true;
   h.lines = std::move(L);
 }
 

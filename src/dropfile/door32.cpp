@@ -34,13 +34,13 @@ void ParseDoor32Sys(const std::vector<std::string>& lines, const LocalTime& now,
   // ANSI, Avatar, RIP and beyond all draw ANSI screens in colour; the
   // cursor-position request still goes out, as for every other file.
   const bool ansi = IntOf(at(10)) >= 1;
-  c.AnsiTerminal = ansi ? -1 : 0;
-  c.ColorGraphics = ansi ? -1 : 0;
+  c.AnsiTerminal = ansi;
+  c.ColorGraphics = ansi;
   const int16_t node = IntOf(at(11));
   c.NodeNumber = node < 1 ? 1 : node;
 
   // What the file does not carry.
-  c.LocalDisplay = -1;
+  c.LocalDisplay = true;
   SetLogonClockNow(now, c);
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";

@@ -39,7 +39,7 @@ void ParseDoorSys(const std::vector<std::string>& lines, const LocalTime& now, C
   // 18: seconds left (held)
   c.EntryTimeLeft = IntOf(at(19));
   at(20) = UpperCase(at(20));  // graphics mode
-  c.ColorGraphics = (at(20) == "GR" || at(20) == "RIP") ? -1 : 0;
+  c.ColorGraphics = at(20) == "GR" || at(20) == "RIP";
   at(21) = HeldInt(at(21));  // page length
   // 22-25: expert mode, conferences, conference entered from, expiration
   c.UserRecordNumber = IntOf(at(26));
@@ -49,7 +49,7 @@ void ParseDoorSys(const std::vector<std::string>& lines, const LocalTime& now, C
   at(30) = HeldLong(at(30));  // kilobytes downloaded today
   at(31) = HeldLong(at(31));  // daily download limit
   // 32: birth date; 33-34: directory paths; 35-37: sysop name, alias, event
-  c.ErrorCorrecting = at(38) == "Y" ? 1 : 0;
+  c.ErrorCorrecting = at(38) == "Y";
   // 39-40: ANSI in plain mode, record locking
   at(41) = HeldInt(at(41));  // default colour
   at(42) = HeldInt(at(42));  // time credits
@@ -75,10 +75,10 @@ std::string FormatDoorSys(const CallerRecord& c, const DropFileTimes& in, const 
       held(3),  // data bits
       NumberText(c.NodeNumber),
       c.PortSpeed,
-      YesNo(c.LocalDisplay != 0),
-      YesNo(c.PrinterOn != 0),
-      YesNo(c.PageBell != 0),
-      YesNo(c.CallerAlarm != 0),
+      YesNo(c.LocalDisplay),
+      YesNo(c.PrinterOn),
+      YesNo(c.PageBell),
+      YesNo(c.CallerAlarm),
       c.UserName,
       held(11), held(12), held(13), held(14),  // city, phones, password
       NumberText(c.SecurityLevel),
@@ -102,7 +102,7 @@ std::string FormatDoorSys(const CallerRecord& c, const DropFileTimes& in, const 
   if (hasRest) {
     out.push_back(held(34));
     for (size_t n = 35; n <= 37; ++n) out.push_back(held(n));
-    out.push_back(c.ErrorCorrecting == 1 ? "Y" : "N");
+    out.push_back(c.ErrorCorrecting ? "Y" : "N");
     for (size_t n = 39; n <= 43; ++n) out.push_back(held(n));
     out.push_back(c.LogonTime);
     for (size_t n = 45; n <= 52; ++n) out.push_back(held(n));

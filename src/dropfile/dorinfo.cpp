@@ -24,17 +24,17 @@ void ParseDorInfo(const std::vector<std::string>& lines, const LocalTime& now, C
   size_t blank = at(5).find(' ');
   if (blank != std::string::npos) c.ConnectSpeed = at(5).substr(0, blank);
   // 4: the port, tested after line 5 so "COM0" wins over any speed.
-  if (ReadPortText(at(4), c, kReadDorInfoLine)) c.LocalOnly = 0;
+  if (ReadPortText(at(4), c, kReadDorInfoLine)) c.LocalOnly = false;
   // 6: held
   c.FirstName = at(7);
   // 8: last name; 9: city
-  c.ColorGraphics = TrimLeft(at(10)) == "0" ? 0 : -1;
+  c.ColorGraphics = TrimLeft(at(10)) != "0";
   c.SecurityLevel = LongOf(at(11));
   c.EntryTimeLeft = IntOf(at(12));
   // 13: held when present
   c.UserName = at(7) + " " + at(8);
   c.NodeNumber = DorInfoNode(c.DropFilePath);
-  c.LocalDisplay = -1;
+  c.LocalDisplay = true;
   c.PortSpeed = c.ConnectSpeed;
   SetLogonClockNow(now, c);
   c.TimesOn = 1;
@@ -47,7 +47,7 @@ std::string FormatDorInfo(const CallerRecord& c, const DropFileTimes& in, const 
   std::vector<std::string> out = {
       TrimBlanks(held(1)),  // BBS name
       held(2), held(3),     // sysop first and last name
-      c.LocalOnly == 1 ? std::string("COM0") : held(4),
+      c.LocalOnly ? std::string("COM0") : held(4),
       held(5), held(6),
       c.FirstName,
       held(8), held(9), held(10),  // last name, city, graphics

@@ -49,9 +49,9 @@ void ParseGtUser(const std::vector<std::string>& lines, const LocalTime& now, Ca
   }
   if (speeds.find("LOCAL") != std::string::npos) {
     c.ConnectSpeed = "LOCAL";
-    c.LocalOnly = 1;
+    c.LocalOnly = true;
   }
-  if (word(6) == "ANSI") c.ColorGraphics = -1;
+  if (word(6) == "ANSI") c.ColorGraphics = true;
   c.LastCallDate = word(7);
   int limitA = IntOf(word(8));
   int limitB = IntOf(word(9));
@@ -63,7 +63,7 @@ void ParseGtUser(const std::vector<std::string>& lines, const LocalTime& now, Ca
   if (since < 0) since += 1440;
   int left = std::min(limitA, limitB) - since;
   c.EntryTimeLeft = static_cast<int16_t>(std::clamp(left, -32768, 32767));
-  c.LocalDisplay = -1;
+  c.LocalDisplay = true;
   h.lines.clear();
 }
 

@@ -35,8 +35,6 @@ constexpr size_t kMinutesLeft = 109;  // int16: minutes left
 constexpr size_t kNode = 111;         // byte: node number
 constexpr size_t kComPort = 125;      // character: serial port digit
 
-int16_t Flag(bool on) { return on ? -1 : 0; }
-
 // The port is a digit ("2" for COM2); some hosts store the number itself
 // as a byte (2). A control byte cannot be a digit, so it is taken as that
 // number; anything else is read as a digit, a non-digit giving 0.
@@ -58,15 +56,15 @@ bool ParsePcBoardSys(std::span<const uint8_t> file, int16_t type, CallerRecord& 
   c.ConnectSpeed = UpperCase(GetText(r, kConnectSpeed, 5));
   if (c.ConnectSpeed.empty()) return false;
 
-  c.LocalDisplay = Flag(GetFlag2(r, kDisplay));
-  c.PrinterOn = Flag(GetFlag2(r, kPrinter));
-  c.PageBell = Flag(GetFlag2(r, kPageBell));
-  c.CallerAlarm = Flag(GetFlag2(r, kAlarm));
+  c.LocalDisplay = GetFlag2(r, kDisplay);
+  c.PrinterOn = GetFlag2(r, kPrinter);
+  c.PageBell = GetFlag2(r, kPageBell);
+  c.CallerAlarm = GetFlag2(r, kAlarm);
   c.SysopNextFlag = GetText(r, kSysopNext, 1);
-  c.ErrorCorrecting = GetFlag2(r, kErrorCorrect) ? 1 : 0;
+  c.ErrorCorrecting = GetFlag2(r, kErrorCorrect);
   bool graphics = GetByte(r, kGraphics) == 'Y';
   h.graphics = graphics ? "Y" : "N";
-  c.ColorGraphics = Flag(graphics);
+  c.ColorGraphics = graphics;
   c.UserRecordNumber = GetInt16(r, kUserRecord);
   c.FirstName = GetText(r, kFirstName, 15);
   c.LogonMinute = GetInt16(r, kLogonMinute);
@@ -112,10 +110,10 @@ std::vector<uint8_t> PatchPcBoardSys(const PcBoardHeld& h, const CallerRecord& c
   // Switches and texts go in only where their value changed: what the
   // sysop left alone comes back in the host's own bytes.
   Bytes out = h.sysFile;
-  PutChangedFlag2(out, kDisplay, c.LocalDisplay != 0);
-  PutChangedFlag2(out, kPrinter, c.PrinterOn != 0);
-  PutChangedFlag2(out, kPageBell, c.PageBell != 0);
-  PutChangedFlag2(out, kAlarm, c.CallerAlarm != 0);
+  PutChangedFlag2(out, kDisplay, c.LocalDisplay);
+  PutChangedFlag2(out, kPrinter, c.PrinterOn);
+  PutChangedFlag2(out, kPageBell, c.PageBell);
+  PutChangedFlag2(out, kAlarm, c.CallerAlarm);
   PutChangedText(out, kSysopNext, 1, c.SysopNextFlag);
   // The graphics text is "Y" or "N"; a byte that reads the same way ("N",
   // "y", a blank or a NUL for no graphics) stays.

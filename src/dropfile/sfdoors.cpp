@@ -19,7 +19,7 @@ void ParseSfDoors(const std::vector<std::string>& lines, const LocalTime& now, C
   auto at = [&L](size_t n) -> std::string& { return L[n - 1]; };
 
   // The file carries no last-call date and no call count.
-  c.LocalDisplay = -1;
+  c.LocalDisplay = true;
   c.LastCallDate = ShortDateText(now);
   SetLogonClockNow(now, c);
   c.TimesOn = 1;
@@ -34,8 +34,8 @@ void ParseSfDoors(const std::vector<std::string>& lines, const LocalTime& now, C
   at(8) = HeldLong(at(8));
   // 9: held; 10: "TRUE" for ANSI
   if (UpperCase(at(10)) == "TRUE") {
-    c.AnsiTerminal = -1;
-    c.ColorGraphics = -1;
+    c.AnsiTerminal = true;
+    c.ColorGraphics = true;
   }
   c.SecurityLevel = LongOf(at(11));
   c.Uploads = LongOf(at(12));
@@ -50,7 +50,7 @@ void ParseSfDoors(const std::vector<std::string>& lines, const LocalTime& now, C
   // number: whatever the unit, the host gets its own value back.
   at(16) = HeldLong(at(16));
   // 17-20: held
-  if (UpperCase(at(21)) == "TRUE") c.ErrorCorrecting = 1;
+  if (UpperCase(at(21)) == "TRUE") c.ErrorCorrecting = true;
   // 22-23: held
   c.NodeNumber = IntOf(at(24));
   for (size_t n = 25; n <= 30; ++n) at(n) = HeldLong(at(n));
@@ -76,7 +76,7 @@ std::string FormatSfDoors(const CallerRecord& c, const DropFileTimes& in, const 
       held(15),  // logon seconds
       held(16),  // the value read, unchanged (see ParseSfDoors)
       held(17), held(18), held(19), held(20),
-      c.ErrorCorrecting == 1 ? "TRUE" : "FALSE",
+      c.ErrorCorrecting ? "TRUE" : "FALSE",
       held(22), held(23),
       NumberText(c.NodeNumber),
       held(25), held(26), held(27), held(28), held(29), held(30),

@@ -36,7 +36,7 @@ int32_t LongOf(std::string_view text) {
 std::string HeldInt(std::string_view text) { return NumberText(IntOf(text)); }
 std::string HeldLong(std::string_view text) { return NumberText(LongOf(text)); }
 
-int16_t FlagY(std::string_view text) { return text == "Y" ? -1 : 0; }
+bool FlagY(std::string_view text) { return text == "Y"; }
 
 std::string YesNo(bool on) { return on ? "Y" : "N"; }
 
@@ -48,7 +48,7 @@ bool ReadPortText(std::string_view text, CallerRecord& c, int location) {
   int16_t port = IntOf(bare ? text : text.substr(3));
   if (port < 1 || port > 15) {
     c.ComPort = 0;
-    c.LocalOnly = 1;
+    c.LocalOnly = true;
     c.ConnectSpeed = "LOCAL";
     return false;
   }

@@ -34,8 +34,8 @@ int32_t LongOf(std::string_view text);
 std::string HeldInt(std::string_view text);
 std::string HeldLong(std::string_view text);
 
-// -1 when the text is exactly "Y" (case matters), else 0.
-int16_t FlagY(std::string_view text);
+// True when the text is exactly "Y" (case matters).
+bool FlagY(std::string_view text);
 // "Y" / "N" for a flag that is true when non-zero.
 std::string YesNo(bool on);
 

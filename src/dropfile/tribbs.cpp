@@ -19,7 +19,7 @@ void ParseTriBbs(const std::vector<std::string>& lines, const LocalTime& now, Ca
   // 3: password
   c.SecurityLevel = LongOf(at(4));
   at(5) = TrimBlanks(at(5));  // expert mode
-  c.AnsiTerminal = TrimBlanks(at(6)) == "Y" ? -1 : 0;
+  c.AnsiTerminal = TrimBlanks(at(6)) == "Y";
   c.EntryTimeLeft = IntOf(at(7));
   // 8-10: phone, city, birth date
   c.NodeNumber = IntOf(at(11));
@@ -29,14 +29,14 @@ void ParseTriBbs(const std::vector<std::string>& lines, const LocalTime& now, Ca
   c.ConnectSpeed = TrimBlanks(at(13)) == "0" ? std::string("LOCAL") : at(13);
   c.PortSpeed = TrimBlanks(at(14)) == "0" ? c.ConnectSpeed : at(14);
   // 15: held
-  c.ErrorCorrecting = TrimBlanks(at(16)) == "Y" ? -1 : 0;
+  c.ErrorCorrecting = TrimBlanks(at(16)) == "Y";
   // 17: BBS name; 18: the sysop's name replaces the configured one.
   c.SysopName = TrimBlanks(at(18));
   if (size_t b = c.SysopName.find(' '); b != std::string::npos) {
     c.SysopFirst = c.SysopName.substr(0, b);
     c.SysopLast = c.SysopName.substr(b + 1);
   }
-  c.LocalDisplay = -1;
+  c.LocalDisplay = true;
   SetLogonClockNow(now, c);
   c.TimesOn = 1;
   c.LastCallDate = "01-01-80";  // the format does not carry it
@@ -52,7 +52,7 @@ std::string FormatTriBbs(const CallerRecord& c, const DropFileTimes& in, const D
       held(3),  // password
       NumberText(c.SecurityLevel),
       held(5),  // expert mode
-      YesNo(c.AnsiTerminal != 0),
+      YesNo(c.AnsiTerminal),
       NumberText(in.TimeLeft),
       held(8), held(9), held(10),  // phone, city, birth date
       NumberText(c.NodeNumber),
@@ -60,7 +60,7 @@ std::string FormatTriBbs(const CallerRecord& c, const DropFileTimes& in, const D
       speed(c.ConnectSpeed),
       speed(c.PortSpeed),
       held(15),
-      c.ErrorCorrecting == -1 ? "Y" : "N",
+      c.ErrorCorrecting ? "Y" : "N",
       held(17),  // BBS name
       c.SysopName,
   };

@@ -15,7 +15,7 @@ void ParseUserInfo(const std::vector<std::string>& lines, const LocalTime& /*now
   c.UserName = at(1);
   c.ConnectSpeed = at(2);
   // 3-4: held
-  c.ErrorCorrecting = at(5) == "Y" ? 1 : 0;
+  c.ErrorCorrecting = at(5) == "Y";
   // 6: logon time, "HH:MM" first
   SetLogonClock(TrimBlanks(at(6).substr(0, 5)), c);
   // 7: held
@@ -38,7 +38,7 @@ std::string FormatUserInfo(const CallerRecord& c, const DropFileTimes& in, const
       c.UserName,
       c.ConnectSpeed,
       held(3), held(4),
-      c.ErrorCorrecting == 1 ? "Y" : "N",
+      c.ErrorCorrecting ? "Y" : "N",
       held(6), held(7),
       NumberText(in.TimeLeft),
       held(9), held(10), held(11), held(12), held(13),

@@ -5,7 +5,7 @@
 
 #include "base/numbers.h"
 #include "door/input.h"
-#include "door/state.h"
+#include "game/game_state.h"
 #include "game/flow.h"
 #include "platform/music.h"
 #include "screen/display.h"
@@ -52,7 +52,7 @@ std::string BoardRow(int row) {
   return v + Rep(' ', 75) + v;  // rows 3 and 17-21
 }
 
-void DrawBoard(Session& s) {
+void DrawBoard(GameSession& s) {
   ClrScr(s.out);
   for (int16_t row = 1; row <= 22; ++row)
     Display(s.out, BoardRow(row), {.fg = 6, .row = row, .col = 2, .centre = true, .markup = true});
@@ -68,7 +68,7 @@ void DrawBoard(Session& s) {
 constexpr int16_t kBoxRow[4] = {5, 10, 5, 10};
 constexpr int16_t kBoxCol[4] = {20, 20, 50, 50};
 
-void DrawEmptyBox(Session& s, int die) {
+void DrawEmptyBox(GameSession& s, int die) {
   const int16_t r = kBoxRow[die], c = kBoxCol[die];
   Display(s.out, "*}" + Rep(kLowerHalf, 11) + "}", {.fg = 3, .row = r, .col = c, .markup = true});
   for (int16_t i = 1; i <= 4; ++i) {
@@ -77,7 +77,7 @@ void DrawEmptyBox(Session& s, int die) {
   }
 }
 
-void DrawFace(Session& s, int die) {
+void DrawFace(GameSession& s, int die) {
   struct Pip {
     int8_t dr, dc;
   };
@@ -101,7 +101,7 @@ void DrawFace(Session& s, int die) {
   }
 }
 
-void Roll(Session& s) {
+void Roll(GameSession& s) {
   s.random->Reseed(ClockSeconds(s.platform.clock));
   for (int i = 0; i < 4; ++i) {
     double r = s.random->Next();
@@ -110,7 +110,7 @@ void Roll(Session& s) {
   }
 }
 
-void WaitAnyKey(Session& s, const char* prompt) {
+void WaitAnyKey(GameSession& s, const char* prompt) {
   GetInput(s, {.maxLength = 1,
                .timeOut = 320,
                .echoFg = 12,
@@ -121,7 +121,7 @@ void WaitAnyKey(Session& s, const char* prompt) {
                .promptCol = 50});
 }
 
-void BetRefused(Session& s, bool tooSmall) {
+void BetRefused(GameSession& s, bool tooSmall) {
   PlayGameTune(s, kBetTune);
   if (tooSmall) {
     Display(s.out, "Bet must be %{10{ or more.",
@@ -137,7 +137,7 @@ void BetRefused(Session& s, bool tooSmall) {
 
 enum class BetOutcome { Placed, Redraw, Instructions };
 
-BetOutcome TakeBet(Session& s) {
+BetOutcome TakeBet(GameSession& s) {
   GameState& g = s.game;
   for (;;) {
     Display(s.out, Rep(' ', 31), {.fg = 12, .row = 20, .col = 12, .markup = true});
@@ -184,7 +184,7 @@ int32_t Saturate(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-void Outcome(Session& s) {
+void Outcome(GameSession& s) {
   GameState& g = s.game;
   const int player = g.Dice[0] + g.Dice[1];
   const int house = g.Dice[2] + g.Dice[3];
@@ -227,7 +227,7 @@ void PlayGameTune(Session& s, const std::string& tune) {
   PlayTune(s.platform.speaker, tune);
 }
 
-NextScreen PlayGame(Session& s) {
+NextScreen PlayGame(GameSession& s) {
   GameState& g = s.game;
   for (;;) {  // one pass per board drawing
     DrawBoard(s);

@@ -2,14 +2,14 @@
 #include "door/exit_door.h"
 #include "door/input.h"
 #include "door/show_file.h"
-#include "door/state.h"
+#include "game/game_state.h"
 #include "game/flow.h"
 #include "game/game_files.h"
 #include "screen/display.h"
 
 namespace rb {
 
-void CompletionScreen(Session& s) {
+void CompletionScreen(GameSession& s) {
   struct Line {
     const char* text;
     int16_t fg, row, col;
@@ -38,7 +38,7 @@ void CompletionScreen(Session& s) {
   EndSession(s, UpperCase(s.input.InputText) != "R");
 }
 
-void EndSession(Session& s, bool showTopTen) {
+void EndSession(GameSession& s, bool showTopTen) {
   if (showTopTen) ClrScr(s.out);
   // The score, the score file and the day file are written before the top
   // ten is shown: a caller who hangs up there has been recorded whole.

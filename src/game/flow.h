@@ -7,20 +7,21 @@
 
 namespace rb {
 
+struct GameSession;
 struct Session;
 
 enum class NextScreen { Menu, Play, Instructions, Scores };
 
-NextScreen MainMenu(Session& s);
-NextScreen ShowInstructions(Session& s);
-NextScreen LookAtScores(Session& s);
-NextScreen PlayGame(Session& s);
+NextScreen MainMenu(GameSession& s);
+NextScreen ShowInstructions(GameSession& s);
+NextScreen LookAtScores(GameSession& s);
+NextScreen PlayGame(GameSession& s);
 
-[[noreturn]] void CompletionScreen(Session& s);
-[[noreturn]] void EndSession(Session& s, bool showTopTen);
+[[noreturn]] void CompletionScreen(GameSession& s);
+[[noreturn]] void EndSession(GameSession& s, bool showTopTen);
 
 // Runs screens from `first` until the run ends.
-[[noreturn]] void RunScreens(Session& s, NextScreen first);
+[[noreturn]] void RunScreens(GameSession& s, NextScreen first);
 
 // Plays a tune on the local speaker after what was shown so far has gone
 // out, so the caller sees the dice while the tune takes its time.

@@ -141,11 +141,11 @@ std::string ClosingDayStamp(std::string_view stored, const std::string& runDate,
   return runDate;
 }
 
-void StartupFiles(Session& s) {
+void StartupFiles(GameSession& s) {
   // Another node may be in its closing steps: reading the score file while
   // it rewrites the list would seed the top-ten file from a list about to
   // change.
-  ScoreLock lock(s);
+  ScoreLock lock(s, s.game.Account);
   // A node killed while it rewrote the shared files left its temporaries
   // behind; every writer of those files holds this lock, so none is in use.
   RemoveStaleTemporaries(TrimBlanks(s.program.ProgramStem));
@@ -182,7 +182,7 @@ void StartupFiles(Session& s) {
                  loc::kTopTenSeed);
 }
 
-void RecordAndClose(Session& s, int32_t account) {
+void RecordAndClose(GameSession& s, int32_t account) {
   // The posting and the files that make it last are written in one hold of
   // the lock: a caller who hangs up while the top ten is shown afterwards
   // has been recorded whole, and a node starting meanwhile seeds its list
@@ -196,7 +196,7 @@ void RecordAndClose(Session& s, int32_t account) {
   // stamped for its caller (who could then play twice in a day). So the
   // dates come from the score file read again here, under the lock that
   // also keeps the other nodes out until this one has written it.
-  ScoreLock lock(s);
+  ScoreLock lock(s, account);
   GameState& g = s.game;
   const std::string today = DateText(s.platform.clock.Now());
   // A run that started before midnight belongs to the day it started on.

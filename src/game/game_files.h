@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/state.h"
+#include "game/game_state.h"
 
 namespace rb {
 
@@ -89,7 +89,7 @@ std::string ClosingDayStamp(std::string_view stored, const std::string& runDate,
 // first start of a Monday, reads BulletinName from ratbon.cfg, reads or
 // creates ratbon.dat (ScoreList) and seeds the top-ten data file from
 // ScoreList.
-void StartupFiles(Session& s);
+void StartupFiles(GameSession& s);
 
 // EndSession's bookkeeping, in one hold of the folder lock so that no
 // hang-up afterwards can separate its parts: posts `account` for the caller
@@ -98,6 +98,6 @@ void StartupFiles(Session& s);
 // when it still exists with the dates carried and RunDate for the caller,
 // and stamps the day file by ClosingDayStamp. The five files are replaced
 // together once all are written: a failure records nothing.
-void RecordAndClose(Session& s, int32_t account);
+void RecordAndClose(GameSession& s, int32_t account);
 
 }  // namespace rb

@@ -2,7 +2,7 @@
 #include "bulletin/top_ten.h"
 #include "door/input.h"
 #include "door/show_file.h"
-#include "door/state.h"
+#include "game/game_state.h"
 #include "game/flow.h"
 #include "platform/dos_files.h"
 #include "screen/box.h"
@@ -10,7 +10,7 @@
 
 namespace rb {
 
-NextScreen MainMenu(Session& s) {
+NextScreen MainMenu(GameSession& s) {
   BoxIt(s.out, {.top = 1,
                 .left = 1,
                 .bottom = 22,
@@ -54,14 +54,14 @@ NextScreen MainMenu(Session& s) {
   }
 }
 
-NextScreen LookAtScores(Session& s) {
+NextScreen LookAtScores(GameSession& s) {
   PostScore(s, s.game.Account);
   ShowTopTen(s, "N");
   ClrScr(s.out);
   return NextScreen::Menu;
 }
 
-NextScreen ShowInstructions(Session& s) {
+NextScreen ShowInstructions(GameSession& s) {
   ClrScr(s.out);
   if (DosFileExists("ratbon.sc2")) ShowFile(s, "ratbon.sc2", 2, 1);
   ClrScr(s.out);
@@ -72,7 +72,7 @@ NextScreen ShowInstructions(Session& s) {
   return NextScreen::Menu;
 }
 
-void RunScreens(Session& s, NextScreen next) {
+void RunScreens(GameSession& s, NextScreen next) {
   for (;;) {
     switch (next) {
       case NextScreen::Menu: next = MainMenu(s); break;

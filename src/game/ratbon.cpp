@@ -6,7 +6,7 @@
 #include "door/init_door.h"
 #include "door/input.h"
 #include "door/show_file.h"
-#include "door/state.h"
+#include "game/game_state.h"
 #include "game/flow.h"
 #include "game/game_files.h"
 #include "platform/dos_files.h"
@@ -23,7 +23,7 @@ struct Text {
   int16_t fg, row, col;
 };
 
-void Notice(Session& s, const Text (&lines)[3]) {
+void Notice(GameSession& s, const Text (&lines)[3]) {
   ClrScr(s.out);
   for (const Text& t : lines)
     Display(s.out, t.text, {.fg = t.fg, .row = t.row, .col = t.col, .markup = true});
@@ -32,8 +32,8 @@ void Notice(Session& s, const Text (&lines)[3]) {
 
 // Terminals that did not answer the cursor-position request are asked
 // whether to play anyway. Returns false when the caller declines.
-bool AnsiCheck(Session& s) {
-  while (s.caller.AnsiTerminal == 0) {
+bool AnsiCheck(GameSession& s) {
+  while (!s.caller.AnsiTerminal) {
     ClrScr(s.out);
     Display(s.out, "This Door requires ANSI.SYS compatibility for cursor positioning.",
             {.fg = 15, .row = 1, .col = 1, .newLine = true, .markup = true});
@@ -56,7 +56,7 @@ bool AnsiCheck(Session& s) {
 
 }  // namespace
 
-void RunRattlebones(Session& s, const std::string& commandTail) {
+void RunRattlebones(GameSession& s, const std::string& commandTail) {
   s.program.ProgramTitle = "Rattlebones";
   s.program.ProgramStem = "RATBON";
   s.program.ProgramVersion = " Ver. 1.5";

@@ -5,8 +5,8 @@
 
 namespace rb {
 
-struct Session;
+struct GameSession;
 
-void RunRattlebones(Session& s, const std::string& commandTail);
+void RunRattlebones(GameSession& s, const std::string& commandTail);
 
 }  // namespace rb

@@ -23,7 +23,7 @@ void ClrEol(OutputPort& out, int16_t row, int16_t col, int16_t bg) {
   // the line feed is a plain cursor move here.
   out.console.Write(clear + "\r");
   screen.SetCursor(std::min(screen.CursorRow() + 1, TextScreen::kRows), 1);
-  if (out.caller.LocalOnly != 1) {
+  if (!out.caller.LocalOnly) {
     Display(out, "", {.row = row, .col = col});
     SendToCaller(out, clear);
   }

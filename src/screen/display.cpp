@@ -136,7 +136,7 @@ void ProcessSpans(const OutputPort& out, std::string& coloured, std::string& pla
 
 void AnsiColor(const OutputPort& out, int16_t fg, int16_t bg, std::string& fgPiece,
                std::string& bgPiece) {
-  if (out.caller.ColorGraphics == 0) {
+  if (!out.caller.ColorGraphics) {
     fgPiece = out.display.EscChar + "[1;37;";
     bgPiece = "40m";
     return;
@@ -160,7 +160,7 @@ std::string ColorSequence(const OutputPort& out, int16_t fg, int16_t bg, bool bl
 }
 
 void SendToCaller(OutputPort& out, const std::string& bytes) {
-  if (out.caller.LocalOnly == 1) return;
+  if (out.caller.LocalOnly) return;
   out.com.ComSend(bytes);
   if (out.com.TakeCarrierEvent()) out.events.CarrierLost();
   out.events.OutputSent();
@@ -196,9 +196,9 @@ void Display(OutputPort& out, std::string& text, const DisplayOptions& o) {
   }
 
   std::string sent;
-  if (out.caller.AnsiTerminal != 0) {
+  if (out.caller.AnsiTerminal) {
     sent = d.EscChar + "[" + std::to_string(d.CursorRow) + ";" + std::to_string(d.CursorCol) + "f";
-    sent += out.caller.ColorGraphics != 0 ? coloured : plain;
+    sent += out.caller.ColorGraphics ? coloured : plain;
     sent += d.EscChar + "[0m";
   } else {
     sent = plain;
@@ -209,9 +209,9 @@ void Display(OutputPort& out, std::string& text, const DisplayOptions& o) {
   // last output string left, not the 15 on 0 set below for direct screen
   // output: a blinking dark colour ("[5;37;40m") builds on it and would
   // otherwise come out bright.
-  if (out.caller.AnsiTerminal != 0) scr.SetColor(7, 0);
+  if (out.caller.AnsiTerminal) scr.SetColor(7, 0);
   WriteLocal(out, sent);
-  if (out.caller.LocalOnly != 1) SendToCaller(out, bell ? sent + "\a" : sent);
+  if (!out.caller.LocalOnly) SendToCaller(out, bell ? sent + "\a" : sent);
 
   d.CursorCol = static_cast<int16_t>(
       std::min<size_t>(kLastCol, static_cast<size_t>(d.CursorCol) + plain.size()));
@@ -236,27 +236,27 @@ void ClrScr(OutputPort& out, int16_t& colour) {
   std::string f, b;
   AnsiColor(out, 15, colour, f, b);
   const std::string clear = f + b + out.display.EscChar + "[2J";
-  if (out.caller.LocalOnly != 1) SendToCaller(out, out.caller.AnsiTerminal != 0 ? clear : "\f");
+  if (!out.caller.LocalOnly) SendToCaller(out, out.caller.AnsiTerminal ? clear : "\f");
   TextScreen& scr = out.console.Screen();
   scr.SetCursor(1, 1);
-  if (out.caller.AnsiTerminal != 0) {
+  if (out.caller.AnsiTerminal) {
     out.console.Write(clear + "\r\n");
   } else {
     scr.SetColor(15, colour & 7);
     scr.ClearWindow();
   }
-  if (out.caller.LocalDisplay != 0) out.events.ScreenCleared();
+  if (out.caller.LocalDisplay) out.events.ScreenCleared();
 }
 
 void NewLines(OutputPort& out, int16_t count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
-    if (out.caller.LocalOnly != 1) SendToCaller(out, "\r\n");
+    if (!out.caller.LocalOnly) SendToCaller(out, "\r\n");
     WriteLocal(out, "\r\n");
     ++out.display.CursorRow;
     if (out.display.CursorRow > kLastRow) {
       out.display.CursorRow = kLastRow;
-      if (out.caller.LocalOnly != 1) SendToCaller(out, "\r\n");
+      if (!out.caller.LocalOnly) SendToCaller(out, "\r\n");
     }
   }
   out.display.CursorCol = 1;

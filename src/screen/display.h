@@ -45,7 +45,7 @@ std::string ColorSequence(const OutputPort& out, int16_t fg, int16_t bg, bool bl
 // The output side shared by the screen routines: bytes to the caller's line
 // unless LocalOnly (a carrier-lost event is reported to out.events),
 // and bytes to the local console device, always: with the sysop's display
-// off (LocalDisplay 0) the local screen still follows the caller's, only
+// off (LocalDisplay false) the local screen still follows the caller's, only
 // the sysop's terminal is not drawn on.
 void SendToCaller(OutputPort& out, const std::string& bytes);
 void WriteLocal(OutputPort& out, const std::string& bytes);

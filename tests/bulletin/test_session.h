@@ -27,8 +27,10 @@ class NoWait : public Waiter {
 };
 
 // Everything a Session needs, faked, with the game's names for itself.
-struct TestSession {
-  explicit TestSession(LocalTime now, std::string userName = "JOHN DOE") : clock(now) {
+// The game's tests run a GameSession the same way (SessionOnFakes<GameSession>).
+template <class S>
+struct SessionOnFakes {
+  explicit SessionOnFakes(LocalTime now, std::string userName = "JOHN DOE") : clock(now) {
     s.program.ProgramTitle = "Rattlebones";
     s.program.ProgramStem = "RATBON";
     s.program.ProgramVersion = " Ver. 1.5";
@@ -41,8 +43,10 @@ struct TestSession {
   SilentSpeaker speaker;
   NoWait waiter;
   NoShell shell;
-  Session s{Platform{clock, console, keyboard, com, speaker, waiter, shell}};
+  S s{Platform{clock, console, keyboard, com, speaker, waiter, shell}};
 };
+
+using TestSession = SessionOnFakes<Session>;
 
 // mkdtemp + chdir; the old folder comes back and the temporary one goes
 // away when the test ends.

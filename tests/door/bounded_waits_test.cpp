@@ -86,8 +86,8 @@ struct OnLine {
     line.ComOpen(1, io, 0, 0, 0, 3, 1);
     line.SetCarrierEventArmed(true);
     console.Screen().SetWindow(1, 23);
-    s.caller.LocalDisplay = -1;
-    s.caller.AnsiTerminal = -1;
+    s.caller.LocalDisplay = true;
+    s.caller.AnsiTerminal = true;
     s.caller.ConnectSpeed = "38400";
     s.caller.DropFileType = 5;  // nothing to write back
     s.caller.EntryTimeLeft = 60;
@@ -209,9 +209,9 @@ TEST(DetectTerminalFlood, TwoAttemptsOfTwoSecondsWhateverArrives) {
   } cases[] = {{0, 0, 4000}, {150000, -1, 2000}};
   for (const Case& c : cases) {
     OnLine<FloodLine> t(size_t{1} << 20, c.bracketAt);
-    t.s.caller.AnsiTerminal = 0;
+    t.s.caller.AnsiTerminal = false;
     DetectTerminal(t.s);
-    EXPECT_EQ(t.s.caller.AnsiTerminal, c.expect);
+    EXPECT_EQ(t.s.caller.AnsiTerminal, c.expect != 0);
     // One batch more than the bound at most, on the fake clock.
     EXPECT_LE(t.waiter.ElapsedMs(), c.upToMs + 50);
     EXPECT_LT(t.line.read_, size_t{1} << 20) << "read on past the bound";

@@ -74,7 +74,7 @@ TEST_P(CallerKeysAtPrompts, TypeNothingAndActForNoSysop) {
   EXPECT_EQ(ts.s.input.TimeLeft, timeLeft);
   EXPECT_EQ(ts.s.caller.SecurityLevel, 100);
   EXPECT_EQ(ts.s.caller.SysopNextFlag, "");
-  EXPECT_EQ(ts.s.caller.LocalDisplay, -1);
+  EXPECT_TRUE(ts.s.caller.LocalDisplay);
   EXPECT_EQ(ts.s.input.ChatActive, 0);
   EXPECT_EQ(ts.s.input.HelpShown, 0);
 }

@@ -66,7 +66,7 @@ TEST_P(SocketStartup, OpensTheLineTheHostMeant) {
   InitDoor(ts.s, c.tail);
   EXPECT_EQ(ts.s.startup.CallerSocket, c.socket);
   EXPECT_EQ(ts.com.CallerSocket(), c.socket ? *c.socket : -1);
-  EXPECT_EQ(ts.s.caller.LocalOnly, c.localOnly);
+  EXPECT_EQ(ts.s.caller.LocalOnly, c.localOnly != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -189,7 +189,7 @@ TEST_P(StatusMarks, WakeOnlyWhileSeen) {
     ts.console.SetPresenter(&watch);
   }
   ts.console.SetHidden(c.hidden);
-  ts.s.caller.LocalDisplay = c.localDisplay;
+  ts.s.caller.LocalDisplay = c.localDisplay != 0;
   TimeAccounting(ts.s);
   EXPECT_EQ(SysopSeesStatusLine(ts.s), c.seen);
   // A second and a half after the 12:01:00 mark the accounting has run

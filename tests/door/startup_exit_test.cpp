@@ -74,7 +74,7 @@ TEST(Placeholders, ExpandFirstOccurrenceEachUnsetIsEmpty) {
 
 TEST(ExitDoor, ClosingScreenOffsetsForATerminalWithoutAnsi) {
   TestSession ts;
-  ts.s.caller.AnsiTerminal = 0;
+  ts.s.caller.AnsiTerminal = false;
   ts.s.caller.DropFileType = 5;
   ts.s.program.ProgramTitle = "Rattlebones";  // 11 characters
   ts.s.startup.BoardName = std::string(70, 'B');
@@ -168,7 +168,7 @@ TEST(StartUp, LocalModeValues) {
   InitDoor(ts.s, "LOCAL");
   EXPECT_EQ(ts.s.caller.UserName, "SysOp");
   EXPECT_EQ(ts.s.caller.EntryTimeLeft, 999);
-  EXPECT_EQ(ts.s.caller.LocalOnly, 1);
+  EXPECT_TRUE(ts.s.caller.LocalOnly);
   EXPECT_EQ(ts.s.caller.LogonTime, "12:00");
   EXPECT_EQ(ts.s.caller.LastCallDate, "011524");
   EXPECT_EQ(ts.s.startup.BoardName, "Local");
@@ -176,18 +176,18 @@ TEST(StartUp, LocalModeValues) {
 
 TEST(DetectTerminal, AnsweringTerminalIsDetectedWithoutWaitingTheFullTime) {
   TestSession ts;
-  ts.s.caller.AnsiTerminal = 0;
+  ts.s.caller.AnsiTerminal = false;
   ts.waiter.At(100, [&] { ts.com.Type("\x1b[24;80R"); });
   DetectTerminal(ts.s);
-  EXPECT_EQ(ts.s.caller.AnsiTerminal, -1);
+  EXPECT_TRUE(ts.s.caller.AnsiTerminal);
   EXPECT_LT(ts.waiter.ElapsedMs(), 1000);
 }
 
 TEST(DetectTerminal, SilentTerminalCostsTwoAttemptsAndKeepsTheDropFileValue) {
   TestSession ts;
-  ts.s.caller.AnsiTerminal = 0;
+  ts.s.caller.AnsiTerminal = false;
   DetectTerminal(ts.s);
-  EXPECT_EQ(ts.s.caller.AnsiTerminal, 0);
+  EXPECT_FALSE(ts.s.caller.AnsiTerminal);
   EXPECT_EQ(ts.waiter.ElapsedMs(), 4000);
   EXPECT_EQ(ts.TakeSent(), "\x1b[6n\x1b[6n");
 }

@@ -89,7 +89,7 @@ TEST_F(SysopChatTest, SevenMinutesAreGivenBack) {
   EXPECT_EQ(s.input.SysopTimeAdjust, -7);
   EXPECT_EQ(s.input.TimeLeft, 60);  // 60 on entry, 7 used, 7 given back
   EXPECT_EQ(s.input.ChatActive, 0);
-  EXPECT_EQ(s.caller.LocalDisplay, -1);
+  EXPECT_TRUE(s.caller.LocalDisplay);
 
   EXPECT_EQ(RowText(during, 1).substr(0, 27), "Sysop CHAT active at 12:00 ");
   EXPECT_EQ(RowText(during, 3).substr(0, 3), "Hi ");
@@ -136,7 +136,7 @@ TEST_F(SysopChatTest, LocalDisplayOffComesBackOffAndFollowing) {
   ts.TypeAt(6, "\r");
   WaitForBet(8);
   EXPECT_EQ(RowText(drawnDuring, 3).substr(0, 2), "x ");  // the sysop sees the chat
-  EXPECT_EQ(s.caller.LocalDisplay, 0);
+  EXPECT_FALSE(s.caller.LocalDisplay);
   ts.console.Present();
   EXPECT_TRUE(terminal.shown.Cells() == TextScreen().Cells());
   EXPECT_TRUE(RowsEqual(ts.console.Screen(), before, 1, 23));

@@ -116,13 +116,13 @@ TEST_F(SysopKeyPress, OrdinaryKeysActOnNothing) {
   EXPECT_EQ(s.input.SysopTimeAdjust, 0);
   EXPECT_EQ(s.caller.SecurityLevel, 100);
   EXPECT_EQ(s.input.HelpShown, 0);
-  EXPECT_EQ(s.caller.LocalDisplay, -1);
+  EXPECT_TRUE(s.caller.LocalDisplay);
 }
 
 TEST_F(SysopKeyPress, SwitchKeysShowTheHelpLineWithTheNewValue) {
   struct Case {
     std::string key;
-    int16_t CallerRecord::*flag;
+    bool CallerRecord::*flag;
     int col;
   };
   const std::vector<Case> cases = {{kF3, &CallerRecord::PrinterOn, 12},
@@ -131,11 +131,11 @@ TEST_F(SysopKeyPress, SwitchKeysShowTheHelpLineWithTheNewValue) {
   for (const auto& c : cases) {
     StatusLine(s);
     Key(c.key);
-    EXPECT_EQ(s.caller.*c.flag, -1);
+    EXPECT_TRUE(s.caller.*c.flag);
     EXPECT_EQ(s.input.HelpShown, 1);
     EXPECT_EQ(ts.At(25, c.col).ch, 'Y');
     Key(c.key);  // from the help line too: it stays, showing the change
-    EXPECT_EQ(s.caller.*c.flag, 0);
+    EXPECT_FALSE(s.caller.*c.flag);
     EXPECT_EQ(s.input.HelpShown, 1);
     EXPECT_EQ(ts.At(25, c.col).ch, 'N');
   }
@@ -182,7 +182,7 @@ TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
   ts.console.SetPresenter(&terminal);
   Display(s.out, "On the caller's screen", {.fg = 7, .row = 3, .col = 1});
   Key(kF9);
-  EXPECT_EQ(s.caller.LocalDisplay, 0);
+  EXPECT_FALSE(s.caller.LocalDisplay);
   ts.console.Present();
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(ScreenRowText(terminal.shown, row), std::string(80, ' ')) << row;
@@ -198,13 +198,13 @@ TEST_F(SysopKeyPress, DisplayOffKeepsTimeAccountingAndKeys) {
   EXPECT_EQ(s.input.SysopTimeAdjust, -5);
   EXPECT_EQ(s.input.TimeLeft, 62);
   EXPECT_EQ(s.caller.SecurityLevel, 101);
-  EXPECT_EQ(s.caller.PrinterOn, -1);
+  EXPECT_TRUE(s.caller.PrinterOn);
   ts.console.Present();
   EXPECT_TRUE(terminal.shown.Cells() == TextScreen().Cells());
   EXPECT_EQ(Row(5).substr(0, 19), "Followed, not drawn");
 
   Key(kF9);
-  EXPECT_EQ(s.caller.LocalDisplay, -1);
+  EXPECT_TRUE(s.caller.LocalDisplay);
   EXPECT_EQ(ts.console.Screen().WindowBottom(), 23);
   EXPECT_TRUE(ts.console.Screen().CursorVisible());
   EXPECT_EQ(Row(25).substr(14, 10), "Sec(0)=101");

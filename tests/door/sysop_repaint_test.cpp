@@ -104,7 +104,7 @@ TEST_F(SysopRepaint, StatusRowsAreNotRepainted) {
 }
 
 TEST_F(SysopRepaint, PlainCallerGetsPlainText) {
-  s.caller.AnsiTerminal = 0;
+  s.caller.AnsiTerminal = false;
   SavedScreen saved = BlankSaved();
   PutSaved(saved, 1, 1, "Hi", 0x0E);
   RepaintScreen(s, saved);

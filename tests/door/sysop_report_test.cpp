@@ -139,10 +139,9 @@ TEST(StartUpReports, UnsupportedDropFileAndNoConfiguration) {
 }
 
 TEST(ScoreGivenUp, SaysWhoseScoreAndWhichLock) {
-  TestSession ts;
-  ts.s.caller.UserName = "Alice Caller";
-  ts.s.game.Account = 340;
-  EXPECT_EQ(ScoreGivenUpMessage(ts.s, "/srv/bbs/doors/ratbon/RATBON.LCK"),
+  CallerRecord caller;
+  caller.UserName = "Alice Caller";
+  EXPECT_EQ(ScoreGivenUpMessage(caller, 340, "/srv/bbs/doors/ratbon/RATBON.LCK"),
             "the caller hung up while another node held /srv/bbs/doors/ratbon/RATBON.LCK; the "
             "door gave up waiting for it, so the score files hold nothing of this run (Alice "
             "Caller, account 340)");

@@ -37,7 +37,7 @@ struct StatusFixture : ::testing::Test {
     CallerRecord& c = s.caller;
     c.NodeNumber = 3;
     c.ConnectSpeed = "38400";
-    c.ErrorCorrecting = -1;
+    c.ErrorCorrecting = true;
     c.UserName = "Test Caller";
     c.LogonTime = "11:50";
     c.LogonMinute = 710;
@@ -99,7 +99,7 @@ TEST_F(SysopStatusLine, NothingGoesToTheCaller) {
 }
 
 TEST_F(SysopStatusLine, LocalDisplayOffStillCountsTime) {
-  s.caller.LocalDisplay = 0;
+  s.caller.LocalDisplay = false;
   ts.clock.Advance(15 * 60 * 1000);
   const TextScreen before = ts.console.Screen();
   StatusLine(s);
@@ -110,9 +110,9 @@ TEST_F(SysopStatusLine, LocalDisplayOffStillCountsTime) {
 }
 
 TEST_F(SysopStatusLine, LocalCallerHasNoErrorCorrectionMark) {
-  s.caller.LocalOnly = 1;
+  s.caller.LocalOnly = true;
   s.caller.ConnectSpeed = "LOCAL";
-  s.caller.AnsiTerminal = 0;
+  s.caller.AnsiTerminal = false;
   StatusLine(s);
   EXPECT_EQ(Row(24).substr(0, 22), "3 (LOCAL) Test Caller ");
   EXPECT_EQ(Row(25)[0], 'A');
@@ -229,7 +229,7 @@ TEST_F(SysopHelpLine, PcboardLegend) {
 }
 
 TEST_F(SysopHelpLine, SwitchesShowYesOrNo) {
-  const std::vector<std::pair<int16_t, char>> values = {{-1, 'Y'}, {0, 'N'}, {1, 'N'}};
+  const std::vector<std::pair<bool, char>> values = {{true, 'Y'}, {false, 'N'}};
   for (const auto& [flag, letter] : values) {
     s.caller.PrinterOn = flag;
     s.caller.PageBell = flag;
@@ -243,7 +243,7 @@ TEST_F(SysopHelpLine, SwitchesShowYesOrNo) {
 }
 
 TEST_F(SysopHelpLine, DisplayOffOnlyFlipsTheFlag) {
-  s.caller.LocalDisplay = 0;
+  s.caller.LocalDisplay = false;
   const TextScreen before = ts.console.Screen();
   HelpLine(s);
   EXPECT_EQ(s.input.HelpShown, 1);

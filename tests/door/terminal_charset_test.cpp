@@ -84,11 +84,11 @@ TEST_P(CharsetDetection, ProbeAfterTheAnsiAnswerDecides) {
   Session s(Platform{clock, console, keyboard, line, speaker, waiter, shell});
   uint16_t io = 0;
   line.ComOpen(1, io, 0, 0, 0, 3, 1);
-  s.caller.AnsiTerminal = 0;
+  s.caller.AnsiTerminal = false;
 
   DetectTerminal(s);
   EXPECT_EQ(line.CallerUtf8(), p.utf8);
-  EXPECT_EQ(s.caller.AnsiTerminal, p.term == Term::Silent ? 0 : -1);
+  EXPECT_EQ(s.caller.AnsiTerminal, p.term != Term::Silent);
   // The time taken is what was waited for an answer that never came.
   EXPECT_EQ(waiter.ElapsedMs(), p.waitedMs);
   size_t requests = 0;

@@ -46,7 +46,7 @@ std::string SysopNext(const DropFileJob& s) { return s.caller.SysopNextFlag; }
 std::string Text80(const DropFileJob& s) { return s.held.pcboard.sysText80; }
 std::string Printer(const DropFileJob& s) { return std::to_string(s.caller.PrinterOn); }
 std::string Alarm(const DropFileJob& s) { return std::to_string(s.caller.CallerAlarm); }
-std::string Graphics(const DropFileJob& s) { return std::to_string(s.caller.ColorGraphics); }
+std::string Graphics(const DropFileJob& s) { return s.caller.ColorGraphics ? "-1" : "0"; }
 std::string ComPort(const DropFileJob& s) { return std::to_string(s.caller.ComPort); }
 std::string City(const DropFileJob& s) { return s.held.pcboard.city; }
 std::string DataPhone(const DropFileJob& s) { return s.held.pcboard.dataPhone; }

@@ -78,13 +78,13 @@ TEST_P(PcBoardSysRoundTrip, ReadsFieldsAndWritesBackOnlyTheDoorsBytes) {
   EXPECT_EQ(c.DropFileType, 1);
   EXPECT_EQ(c.ConnectSpeed, k.wantConnect);
   EXPECT_EQ(c.PortSpeed, "19200");
-  EXPECT_EQ(c.LocalDisplay, -1);
-  EXPECT_EQ(c.PrinterOn, 0);
-  EXPECT_EQ(c.PageBell, -1);
-  EXPECT_EQ(c.CallerAlarm, 0);
+  EXPECT_TRUE(c.LocalDisplay);
+  EXPECT_FALSE(c.PrinterOn);
+  EXPECT_TRUE(c.PageBell);
+  EXPECT_FALSE(c.CallerAlarm);
   EXPECT_EQ(c.SysopNextFlag, k.wantSysopNext);
   EXPECT_EQ(c.ErrorCorrecting, k.wantErrorCorrecting);
-  EXPECT_EQ(c.ColorGraphics, k.wantColor);
+  EXPECT_EQ(c.ColorGraphics, k.wantColor != 0);
   EXPECT_EQ(c.UserRecordNumber, 2);
   EXPECT_EQ(c.FirstName, "JOHN");
   EXPECT_EQ(c.LogonMinute, 1230);
@@ -105,8 +105,8 @@ TEST_P(PcBoardSysRoundTrip, ReadsFieldsAndWritesBackOnlyTheDoorsBytes) {
 
   // The run: the sysop turns the local screen off and the printer on,
   // raises the level; the caller transfers files; time passes.
-  s.caller.LocalDisplay = 0;
-  s.caller.PrinterOn = -1;
+  s.caller.LocalDisplay = false;
+  s.caller.PrinterOn = true;
   s.caller.SecurityLevel = 21;
   s.caller.Uploads = 5;
   s.caller.Downloads = 70000;  // beyond the field: its low 16 bits go back

@@ -24,7 +24,7 @@ TEST_P(CallInfoSpeed, CodeReadsAsSpeedAndGoesBackAsTheSameCode) {
   DropFileHeld h;
   ParseCallInfo(WithLines(CallInfo36(), {{2, GetParam().code}}), TestNow(), c, h);
   EXPECT_EQ(c.ConnectSpeed, GetParam().speed);
-  EXPECT_EQ(c.LocalOnly, std::string(GetParam().speed) == "LOCAL" ? 1 : 0);
+  EXPECT_EQ(c.LocalOnly, std::string(GetParam().speed) == "LOCAL");
   DropFileTimes input;
   auto out = SplitCrlf(FormatCallInfo(c, input, h));
   ASSERT_EQ(out.size(), 36u);
@@ -46,7 +46,7 @@ TEST(CallInfoTest, ThirtyLineFileKeepsNodeOneAndIsWrittenBackWithThirtySix) {
   ParseCallInfo(in, TestNow(), c, h);
   EXPECT_EQ(c.NodeNumber, 1);
   EXPECT_EQ(c.PortSpeed, "");
-  EXPECT_EQ(c.ErrorCorrecting, 0);
+  EXPECT_FALSE(c.ErrorCorrecting);
   DropFileTimes input;
   input.TimeLeft = 53;
   auto out = SplitCrlf(FormatCallInfo(c, input, h));
@@ -71,7 +71,7 @@ TEST(CallInfoTest, LocalLine28MakesALocalRunWhateverTheSpeedCode) {
   DropFileHeld h;
   ParseCallInfo(WithLines(CallInfo36(), {{28, " local "}}), TestNow(), c, h);
   EXPECT_EQ(c.ConnectSpeed, "LOCAL");
-  EXPECT_EQ(c.LocalOnly, 1);
+  EXPECT_TRUE(c.LocalOnly);
   EXPECT_EQ(c.ComPort, 2);
   DropFileTimes input;
   EXPECT_EQ(SplitCrlf(FormatCallInfo(c, input, h)).at(1), "5");
@@ -81,12 +81,12 @@ TEST(CallInfoTest, ColourAndErrorCorrectionAreRecognisedExactly) {
   CallerRecord c;
   DropFileHeld h;
   ParseCallInfo(WithLines(CallInfo36(), {{6, "COLOR"}, {33, "USR MNP5"}}), TestNow(), c, h);
-  EXPECT_EQ(c.ColorGraphics, -1);
-  EXPECT_EQ(c.ErrorCorrecting, -1);
+  EXPECT_TRUE(c.ColorGraphics);
+  EXPECT_TRUE(c.ErrorCorrecting);
   CallerRecord d;
   ParseCallInfo(WithLines(CallInfo36(), {{6, "color"}, {33, "mnp"}}), TestNow(), d, h);
-  EXPECT_EQ(d.ColorGraphics, 0);
-  EXPECT_EQ(d.ErrorCorrecting, 0);
+  EXPECT_FALSE(d.ColorGraphics);
+  EXPECT_FALSE(d.ErrorCorrecting);
 }
 
 TEST(CallInfoTest, LastCallDateAndLogonTimeComeFromTheFrontOfTheirLines) {

@@ -25,9 +25,9 @@ TEST(Door32Test, FillsTheCallerFromElevenLines) {
   EXPECT_EQ(c.ConnectSpeed, "115200");
   EXPECT_EQ(c.PortSpeed, "115200");
   EXPECT_EQ(c.ComPort, 1);
-  EXPECT_EQ(c.AnsiTerminal, -1);
-  EXPECT_EQ(c.ColorGraphics, -1);
-  EXPECT_EQ(c.LocalDisplay, -1);
+  EXPECT_TRUE(c.AnsiTerminal);
+  EXPECT_TRUE(c.ColorGraphics);
+  EXPECT_TRUE(c.LocalDisplay);
   EXPECT_EQ(c.LogonTime, "14:30");
   EXPECT_EQ(c.TimesOn, 1);
   EXPECT_EQ(Door32Socket(h), std::optional<int>(7));
@@ -66,8 +66,8 @@ TEST_P(Door32Emulation, OneOrHigherIsAnsiInColour) {
   CallerRecord c;
   DropFileHeld h;
   ParseDoor32Sys(WithLines(Door32(), {{10, GetParam().line}}), TestNow(), c, h);
-  EXPECT_EQ(c.AnsiTerminal, GetParam().ansi) << GetParam().line;
-  EXPECT_EQ(c.ColorGraphics, GetParam().ansi) << GetParam().line;
+  EXPECT_EQ(c.AnsiTerminal, GetParam().ansi != 0) << GetParam().line;
+  EXPECT_EQ(c.ColorGraphics, GetParam().ansi != 0) << GetParam().line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Door32Emulation,
@@ -113,7 +113,7 @@ TEST(Door32Test, MissingLinesReadEmpty) {
   EXPECT_EQ(c.UserName, "Ann Bell");
   EXPECT_EQ(c.SecurityLevel, 0);
   EXPECT_EQ(c.EntryTimeLeft, 0);
-  EXPECT_EQ(c.AnsiTerminal, 0);
+  EXPECT_FALSE(c.AnsiTerminal);
   EXPECT_EQ(c.NodeNumber, 1);
 }
 

@@ -39,7 +39,7 @@ TEST_P(DoorSysLocal, LocalInAnyCaseIsPortZeroAndALocalRun) {
   auto out = Written(in, c);
   EXPECT_EQ(c.ComPort, 0);
   EXPECT_EQ(c.ConnectSpeed, "LOCAL");  // whatever line 2 says
-  EXPECT_EQ(c.LocalOnly, 1);
+  EXPECT_TRUE(c.LocalOnly);
   EXPECT_EQ(out.at(0), "COM0:");
   EXPECT_EQ(out.at(1), "2400");  // the speed line goes back as read
 }
@@ -79,10 +79,10 @@ TEST(DoorSysTest, FullFileWritesTheCallersOwnLinesFromTheRecord) {
   CallerRecord c;
   DropFileHeld h;
   ParseDoorSys(DoorSys52(), TestNow(), c, h);
-  c.ErrorCorrecting = 1;
+  c.ErrorCorrecting = true;
   c.LogonTime = "10:00";
   c.SecurityLevel = 21;  // the sysop raised it
-  c.LocalDisplay = 0;    // and switched the local screen off
+  c.LocalDisplay = false;    // and switched the local screen off
   DropFileTimes input;
   input.TimeLeft = 53;
   auto out = SplitCrlf(FormatDoorSys(c, input, h));
@@ -144,8 +144,8 @@ TEST(DoorSysTest, LenientValuesAndNumbersBeyondTheirFieldAreClamped) {
   EXPECT_EQ(c.TimesOn, -32768);
   EXPECT_EQ(c.EntryTimeLeft, 12);  // halves go to the even neighbour
   EXPECT_EQ(c.Uploads, 0);
-  EXPECT_EQ(c.ColorGraphics, -1);
-  EXPECT_EQ(c.ErrorCorrecting, 0);  // only "Y" says yes
+  EXPECT_TRUE(c.ColorGraphics);
+  EXPECT_FALSE(c.ErrorCorrecting);  // only "Y" says yes
   DropFileTimes input;
   auto out = SplitCrlf(FormatDoorSys(c, input, h));
   EXPECT_EQ(out.at(2), "8");   // held data bits, as the number read
@@ -160,7 +160,7 @@ TEST(DoorSysTest, BlanksAroundLinesAreTrimmed) {
                TestNow(), c, h);
   EXPECT_EQ(c.ComPort, 3);
   EXPECT_EQ(c.UserName, "ANN BELL");
-  EXPECT_EQ(c.LocalDisplay, -1);
+  EXPECT_TRUE(c.LocalDisplay);
 }
 
 }  // namespace

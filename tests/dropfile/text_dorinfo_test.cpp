@@ -57,7 +57,7 @@ TEST(DorInfoTest, TwelveLinesGoBackAsTwelveWithSignedNumbers) {
   DropFileHeld h;
   c.DropFilePath = "DORINFO1.DEF";
   ParseDorInfo(DorInfo12(), TestNow(), c, h);
-  EXPECT_EQ(c.ColorGraphics, -1);
+  EXPECT_TRUE(c.ColorGraphics);
   EXPECT_EQ(c.UserName, "ANN BELL");
   c.SecurityLevel = -5;
   DropFileTimes input;
@@ -72,9 +72,9 @@ TEST(DorInfoTest, GraphicsZeroMeansNoColour) {
   CallerRecord c;
   DropFileHeld h;
   ParseDorInfo(WithLines(DorInfo12(), {{10, " 0"}}), TestNow(), c, h);
-  EXPECT_EQ(c.ColorGraphics, 0);
+  EXPECT_FALSE(c.ColorGraphics);
   ParseDorInfo(WithLines(DorInfo12(), {{10, "2"}}), TestNow(), c, h);
-  EXPECT_EQ(c.ColorGraphics, -1);
+  EXPECT_TRUE(c.ColorGraphics);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ inline void CompleteLikeStartup(CallerRecord& c) {
     size_t b = c.UserName.find(' ');
     if (b != std::string::npos) c.FirstName = c.UserName.substr(0, b);
   }
-  c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
+  c.LocalOnly = c.ConnectSpeed == "LOCAL";
 }
 
 }  // namespace rb::droptext

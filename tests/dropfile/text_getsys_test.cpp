@@ -239,7 +239,7 @@ TEST_P(TextPortRule, SameInEveryFormatThatNamesAPort) {
   di.DropFilePath = "DORINFO1.DEF";
   ParseDorInfo({"BBS", "A", "B", p.text, "2400 BAUD,N,8,1"}, TestNow(), di, h);
   check(di, "DORINFOx.DEF");
-  EXPECT_EQ(di.LocalOnly, p.local ? 1 : 0);
+  EXPECT_EQ(di.LocalOnly, p.local);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, TextPortRule,

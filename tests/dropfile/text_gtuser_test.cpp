@@ -39,11 +39,11 @@ TEST(GtUserTest, WordsOfTheLine) {
   EXPECT_EQ(c.UserName, "ANN BELL");
   EXPECT_EQ(c.PortSpeed, "2400");
   EXPECT_EQ(c.ConnectSpeed, "14400");
-  EXPECT_EQ(c.ColorGraphics, -1);
+  EXPECT_TRUE(c.ColorGraphics);
   EXPECT_EQ(c.LastCallDate, "03-14-24");
   EXPECT_EQ(c.LogonTime, "14:20");
   EXPECT_EQ(c.LogonMinute, 14 * 60 + 20);
-  EXPECT_EQ(c.LocalDisplay, -1);
+  EXPECT_TRUE(c.LocalDisplay);
   EXPECT_TRUE(h.lines.empty());  // nothing is written back
 }
 
@@ -53,9 +53,9 @@ TEST(GtUserTest, NoLastNameLocalAndPlainTerminal) {
   ParseGtUser({"A ANN ; 7 LOCAL TTY 03-14-24 60 45 14:20"}, TestNow(), c, h);
   EXPECT_EQ(c.UserName, "ANN  ");
   EXPECT_EQ(c.ConnectSpeed, "LOCAL");
-  EXPECT_EQ(c.LocalOnly, 1);
+  EXPECT_TRUE(c.LocalOnly);
   EXPECT_EQ(c.PortSpeed, "");
-  EXPECT_EQ(c.ColorGraphics, 0);
+  EXPECT_FALSE(c.ColorGraphics);
 }
 
 TEST(GtUserTest, DateWordMayStartWithABlank) {

@@ -61,20 +61,20 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.ConnectSpeed, "19200");
        EXPECT_EQ(c.NodeNumber, 3);
        EXPECT_EQ(c.PortSpeed, "38400");
-       EXPECT_EQ(c.LocalDisplay, -1);
-       EXPECT_EQ(c.PrinterOn, 0);
-       EXPECT_EQ(c.PageBell, -1);
-       EXPECT_EQ(c.CallerAlarm, 0);
+       EXPECT_TRUE(c.LocalDisplay);
+       EXPECT_FALSE(c.PrinterOn);
+       EXPECT_TRUE(c.PageBell);
+       EXPECT_FALSE(c.CallerAlarm);
        EXPECT_EQ(c.UserName, "JOHN Q PUBLIC");
        EXPECT_EQ(c.SecurityLevel, 110);
        EXPECT_EQ(c.TimesOn, 42);
        EXPECT_EQ(c.LastCallDate, "03-14-24");
        EXPECT_EQ(c.EntryTimeLeft, 60);
-       EXPECT_EQ(c.ColorGraphics, -1);
+       EXPECT_TRUE(c.ColorGraphics);
        EXPECT_EQ(c.UserRecordNumber, 17);
        EXPECT_EQ(c.Uploads, 5);
        EXPECT_EQ(c.Downloads, 12);
-       EXPECT_EQ(c.ErrorCorrecting, 1);
+       EXPECT_TRUE(c.ErrorCorrecting);
        EXPECT_EQ(c.LogonTime, "14:05");
        EXPECT_EQ(c.LogonMinute, 14 * 60 + 5);
      }},
@@ -85,7 +85,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.ConnectSpeed, "9600");
        EXPECT_EQ(c.SecurityLevel, 50);
        EXPECT_EQ(c.EntryTimeLeft, 45);
-       EXPECT_EQ(c.ColorGraphics, -1);
+       EXPECT_TRUE(c.ColorGraphics);
        EXPECT_EQ(c.UserRecordNumber, 17);
        EXPECT_EQ(c.MinutesOnline, 12);
        EXPECT_EQ(c.LogonTime, "14:05");
@@ -96,9 +96,9 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.Downloads, 12);
        EXPECT_EQ(c.ComPort, 1);
        EXPECT_EQ(c.PortSpeed, "38400");
-       EXPECT_EQ(c.ErrorCorrecting, -1);
+       EXPECT_TRUE(c.ErrorCorrecting);
        EXPECT_EQ(c.NodeNumber, 2);
-       EXPECT_EQ(c.LocalDisplay, -1);
+       EXPECT_TRUE(c.LocalDisplay);
      }},
     {"DorInfo", "DORINFO3.DEF", kDorInfo, WithLines(kDorInfo, {{11, " 110"}, {12, " 53"}}),
      [](const CallerRecord& c) {
@@ -108,11 +108,11 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.PortSpeed, "19200");
        EXPECT_EQ(c.FirstName, "JOHN");
        EXPECT_EQ(c.UserName, "JOHN PUBLIC");
-       EXPECT_EQ(c.ColorGraphics, -1);
+       EXPECT_TRUE(c.ColorGraphics);
        EXPECT_EQ(c.SecurityLevel, 110);
        EXPECT_EQ(c.EntryTimeLeft, 60);
        EXPECT_EQ(c.NodeNumber, 3);
-       EXPECT_EQ(c.LocalDisplay, -1);
+       EXPECT_TRUE(c.LocalDisplay);
        EXPECT_EQ(c.LogonTime, "14:30");
        EXPECT_EQ(c.LogonMinute, 14 * 60 + 30);
        EXPECT_EQ(c.TimesOn, 1);
@@ -127,17 +127,17 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.ConnectSpeed, "19200");
        EXPECT_EQ(c.ComPort, 2);
        EXPECT_EQ(c.EntryTimeLeft, 60);
-       EXPECT_EQ(c.AnsiTerminal, -1);
-       EXPECT_EQ(c.ColorGraphics, -1);
+       EXPECT_TRUE(c.AnsiTerminal);
+       EXPECT_TRUE(c.ColorGraphics);
        EXPECT_EQ(c.SecurityLevel, 50);
        EXPECT_EQ(c.Uploads, 5);
        EXPECT_EQ(c.Downloads, 12);
        EXPECT_EQ(c.TimeAllowed, 90);
        EXPECT_EQ(c.LogonTime, "14:0");
        EXPECT_EQ(c.LogonMinute, 14 * 60 + 30);  // now, not the file's time
-       EXPECT_EQ(c.ErrorCorrecting, 1);
+       EXPECT_TRUE(c.ErrorCorrecting);
        EXPECT_EQ(c.NodeNumber, 1);
-       EXPECT_EQ(c.LocalDisplay, -1);
+       EXPECT_TRUE(c.LocalDisplay);
        EXPECT_EQ(c.LastCallDate, "03-15-24");
        EXPECT_EQ(c.TimesOn, 1);
      }},
@@ -148,17 +148,17 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.UserName, "John Q Public  ");
        EXPECT_EQ(c.FirstName, "John");
        EXPECT_EQ(c.SecurityLevel, 50);
-       EXPECT_EQ(c.AnsiTerminal, -1);
+       EXPECT_TRUE(c.AnsiTerminal);
        EXPECT_EQ(c.EntryTimeLeft, 60);
        EXPECT_EQ(c.NodeNumber, 2);
        EXPECT_EQ(c.ComPort, 1);
        EXPECT_EQ(c.ConnectSpeed, "19200");
        EXPECT_EQ(c.PortSpeed, "38400");
-       EXPECT_EQ(c.ErrorCorrecting, -1);
+       EXPECT_TRUE(c.ErrorCorrecting);
        EXPECT_EQ(c.SysopName, "Jane Sysop");
        EXPECT_EQ(c.SysopFirst, "Jane");
        EXPECT_EQ(c.SysopLast, "Sysop");
-       EXPECT_EQ(c.LocalDisplay, -1);
+       EXPECT_TRUE(c.LocalDisplay);
        EXPECT_EQ(c.LogonMinute, 14 * 60 + 30);
        EXPECT_EQ(c.TimesOn, 1);
        EXPECT_EQ(c.LastCallDate, "01-01-80");
@@ -169,7 +169,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.DropFilePath, "USERINFO.DAT");
        EXPECT_EQ(c.UserName, "JOHN Q PUBLIC");
        EXPECT_EQ(c.ConnectSpeed, "14400");
-       EXPECT_EQ(c.ErrorCorrecting, 1);
+       EXPECT_TRUE(c.ErrorCorrecting);
        EXPECT_EQ(c.LogonTime, "13:45");
        EXPECT_EQ(c.LogonMinute, 13 * 60 + 45);
        EXPECT_EQ(c.EntryTimeLeft, 75);

@@ -76,9 +76,9 @@ TEST(SfDoorsTest, AnsiAndErrorCorrectionInAnyCase) {
   CallerRecord c;
   DropFileHeld h;
   ParseSfDoors(WithLines(SfDoors32(), {{10, "true"}, {21, "True"}}), TestNow(), c, h);
-  EXPECT_EQ(c.AnsiTerminal, -1);
-  EXPECT_EQ(c.ColorGraphics, -1);
-  EXPECT_EQ(c.ErrorCorrecting, 1);
+  EXPECT_TRUE(c.AnsiTerminal);
+  EXPECT_TRUE(c.ColorGraphics);
+  EXPECT_TRUE(c.ErrorCorrecting);
   DropFileTimes input;
   EXPECT_EQ(SplitCrlf(FormatSfDoors(c, input, h)).at(20), "TRUE");
 }

@@ -29,8 +29,8 @@ TEST(TriBbsTest, PortSpeedZeroMeansTheConnectSpeed) {
   ParseTriBbs(TriBbs18(), TestNow(), c, h);
   EXPECT_EQ(c.ConnectSpeed, "2400");
   EXPECT_EQ(c.PortSpeed, "2400");
-  EXPECT_EQ(c.AnsiTerminal, 0);
-  EXPECT_EQ(c.ErrorCorrecting, 0);
+  EXPECT_FALSE(c.AnsiTerminal);
+  EXPECT_FALSE(c.ErrorCorrecting);
 }
 
 TEST(TriBbsTest, LocalRunIsWrittenAsZeroSpeeds) {

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint16_t io = 0;
   com.ComOpen(1, io, 0, 0, 0, 3, 1);
   const uint8_t flags = data[0];
-  caller.AnsiTerminal = (flags & 1) ? -1 : 0;
-  caller.ColorGraphics = (flags & 2) ? -1 : 0;
-  caller.LocalDisplay = (flags & 4) ? -1 : 0;
+  caller.AnsiTerminal = (flags & 1) != 0;
+  caller.ColorGraphics = (flags & 2) != 0;
+  caller.LocalDisplay = (flags & 4) != 0;
   display.LiteralOutput = (flags & 8) != 0;
   const int16_t fg = static_cast<int16_t>(static_cast<int8_t>(data[1]));
   const int16_t row = static_cast<int16_t>(static_cast<int8_t>(data[2]));

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f.format) {
     rb::DropFileTimes in;
     in.TimeLeft = static_cast<int16_t>(c.EntryTimeLeft - 7);
-    c.LocalOnly = c.ConnectSpeed == "LOCAL" ? 1 : 0;
+    c.LocalOnly = c.ConnectSpeed == "LOCAL";
     std::string out = f.format(c, in, h);
     // What the door writes, it must be able to read again.
     rb::CallerRecord again;

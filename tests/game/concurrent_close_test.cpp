@@ -18,7 +18,7 @@ namespace {
 using filetest::kWednesday;
 using filetest::ReadFile;
 using filetest::TempFolder;
-using filetest::TestSession;
+using TestSession = filetest::SessionOnFakes<GameSession>;
 using filetest::WriteFile;
 
 constexpr int kNodes = 8;

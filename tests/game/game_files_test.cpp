@@ -22,7 +22,7 @@ using filetest::kMonday;
 using filetest::kWednesday;
 using filetest::ReadFile;
 using filetest::TempFolder;
-using filetest::TestSession;
+using TestSession = filetest::SessionOnFakes<GameSession>;
 using filetest::WriteFile;
 
 ino_t InodeOf(const char* path) {

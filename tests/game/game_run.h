@@ -33,11 +33,15 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "game/game_state.h"
 #include "game/ratbon.h"
 #include "platform/music.h"
 #include "support/test_session.h"
 
 namespace rb::gametest {
+
+// The game runs on a GameSession: the door's session and the game's state.
+using TestSession = TestSessionOf<GameSession>;
 
 inline constexpr LocalTime kMonday{2024, 1, 15, 12, 0, 0, 0};     // 01-15-2024
 inline constexpr LocalTime kTuesday{2024, 1, 16, 12, 0, 0, 0};    // 01-16-2024

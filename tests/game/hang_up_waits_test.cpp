@@ -53,7 +53,7 @@ TEST_P(WaitsAfterHangUp, TheScoreLockHeldElsewhereIsGivenUpWithinASecond) {
   const auto start = std::chrono::steady_clock::now();
   bool ended = false;
   try {
-    ScoreLock lock(ts.s);
+    ScoreLock lock(ts.s, 0);
   } catch (const DoorExit&) {
     ended = true;
   }
@@ -65,7 +65,7 @@ TEST_P(WaitsAfterHangUp, TheScoreLockHeldElsewhereIsGivenUpWithinASecond) {
 
 TEST_P(WaitsAfterHangUp, AFreeScoreLockIsStillHad) {
   InTempFolder folder;
-  EXPECT_NO_THROW(ScoreLock lock(ts.s));
+  EXPECT_NO_THROW(ScoreLock lock(ts.s, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(By, WaitsAfterHangUp, ::testing::Values(Gone::Carrier, Gone::Signal),

@@ -54,7 +54,7 @@ TEST_P(Markup, ColourAndPlainCopies) {
   EXPECT_EQ(colour.display.CursorCol, static_cast<int>(1 + c.plain.size()));
 
   TestScreen mono;
-  mono.caller.ColorGraphics = 0;
+  mono.caller.ColorGraphics = false;
   Display(
       mono.out, c.text,
       {.fg = c.fg, .bg = c.bg, .blink = c.blink != 0, .row = 1, .col = 1, .markup = c.markup != 0});
@@ -207,7 +207,7 @@ TEST(Display, CentresOnThePlainLength) {
 
 TEST(Display, TerminalWithoutAnsiGetsThePlainCopyOnly) {
   TestScreen ts;
-  ts.caller.AnsiTerminal = 0;
+  ts.caller.AnsiTerminal = false;
   Display(ts.out, "}Q})uit", {.fg = 7, .bell = true, .row = 20, .col = 5, .markup = true});
   EXPECT_EQ(ts.com.sent, "Q)uit\a");
   EXPECT_EQ(ts.ScreenText(20, 5, 9), "Q)uit");
@@ -223,7 +223,7 @@ TEST(Display, BellFollowsTheOutputOnTheLineOnly) {
 
 TEST(Display, LocalOnlySendsNothingButShowsLocally) {
   TestScreen ts;
-  ts.caller.LocalOnly = 1;
+  ts.caller.LocalOnly = true;
   Display(ts.out, "Ring", {.fg = 7, .bell = true, .row = 2, .col = 1, .newLine = true});
   int16_t colour = 0;
   ClrScr(ts.out, colour);
@@ -239,7 +239,7 @@ TEST(Display, LocalDisplayOffStillFollowsTheCallersScreen) {
   TestScreen ts;
   PicturePresenter terminal;
   ts.console.SetPresenter(&terminal);
-  ts.caller.LocalDisplay = 0;
+  ts.caller.LocalDisplay = false;
   ts.console.SetHidden(true);
   Display(ts.out, "Hello", {.fg = 7, .row = 2, .col = 1, .newLine = true});
   EXPECT_EQ(ts.com.sent, Pos(2, 1) + Grey + "Hello" + R + "\r\n");
@@ -289,7 +289,7 @@ TEST(ClrScr, ClearsBothScreensToTheNormalisedBackground) {
 
 TEST(ClrScr, TerminalWithoutAnsiGetsAFormFeed) {
   TestScreen ts;
-  ts.caller.AnsiTerminal = 0;
+  ts.caller.AnsiTerminal = false;
   Display(ts.out, "old", {.fg = 7, .row = 5, .col = 5});
   ts.TakeSent();
   ClrScr(ts.out);
@@ -299,7 +299,7 @@ TEST(ClrScr, TerminalWithoutAnsiGetsAFormFeed) {
 
 TEST(ClrScr, WithoutColourTheClearIsWhiteOnBlack) {
   TestScreen ts;
-  ts.caller.ColorGraphics = 0;
+  ts.caller.ColorGraphics = false;
   int16_t colour = 4;
   ClrScr(ts.out, colour);
   EXPECT_EQ(ts.com.sent, White + E("[2J"));

@@ -84,7 +84,7 @@ TEST(ClrEol, OnTheLastRowTheWindowDoesNotScroll) {
 
 TEST(ClrEol, LocalOnlyKeepsTheTrackedPosition) {
   TestScreen ts;
-  ts.caller.LocalOnly = 1;
+  ts.caller.LocalOnly = true;
   ts.display.CursorRow = 3;
   ts.display.CursorCol = 7;
   PaintRow(ts, 10, Cell{'x', Attr(7, 0)});
