@@ -153,7 +153,7 @@ void KeyWaitWatchdogs(Session& s, KeyWait& wait) {
   // A mark that passed while the door slept (nobody was shown the status
   // line) is served now, in the same minute: the time accounting stays as
   // current as if the door had woken for it.
-  const int32_t mark = MarkDue(s, wait);
+  const int32_t mark = MarkDue(s.platform.clock, wait);
   if (mark >= 0) {
     StatusLine(s);
     wait.servedMark = mark;
@@ -223,7 +223,7 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
   // Once in each window of an idle span: the line is checked, and checking
   // it again a second later would find nothing new.
   const int window = PortRefreshWindow(idle);
-  if (window != 0 && PortRefreshApplies(s) && !PortRefreshDone(s, lastActivity, window)) {
+  if (window != 0 && PortRefreshApplies(s.caller) && !PortRefreshDone(s.input, lastActivity, window)) {
     s.input.RefreshedMark = lastActivity;
     s.input.RefreshedWindow = static_cast<int16_t>(window);
     RefreshPort(s);

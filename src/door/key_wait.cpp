@@ -24,8 +24,8 @@ constexpr RefreshWindow kRefreshWindows[] = {{50, 55}, {110, 115}};
 
 KeyWait::KeyWait(Session& s) : entry(ClockSeconds(s.platform.clock)) {}
 
-bool SysopSeesStatusLine(Session& s) {
-  return s.caller.LocalDisplay && s.platform.console.Shown();
+bool SysopSeesStatusLine(const CallerRecord& caller, const LocalConsole& console) {
+  return caller.LocalDisplay && console.Shown();
 }
 
 int PortRefreshWindow(int32_t idle) {
@@ -37,21 +37,21 @@ int PortRefreshWindow(int32_t idle) {
   return 0;
 }
 
-bool PortRefreshApplies(Session& s) {
-  return s.caller.ConnectSpeed != "LOCAL" || !s.caller.LocalOnly;
+bool PortRefreshApplies(const CallerRecord& caller) {
+  return caller.ConnectSpeed != "LOCAL" || !caller.LocalOnly;
 }
 
-bool PortRefreshDone(Session& s, int32_t lastActivity, int window) {
-  return s.input.RefreshedMark == lastActivity && s.input.RefreshedWindow == window;
+bool PortRefreshDone(const InputState& input, int32_t lastActivity, int window) {
+  return input.RefreshedMark == lastActivity && input.RefreshedWindow == window;
 }
 
-int32_t MarkDue(Session& s, const KeyWait& wait) {
-  const int32_t now = ClockSeconds(s.platform.clock);
+int32_t MarkDue(Clock& clock, const KeyWait& wait) {
+  const int32_t now = ClockSeconds(clock);
   const int32_t sinceMark = now % kMarkSeconds;
   const int32_t mark = now - sinceMark;
   if (mark == wait.servedMark) return -1;
   // A mark before the wait began was the business of whatever ran then.
-  if (sinceMark > SecondsSince(s.platform.clock, wait.entry)) return -1;
+  if (sinceMark > SecondsSince(clock, wait.entry)) return -1;
   return mark;
 }
 
@@ -66,9 +66,9 @@ int MsToNextWatchdog(Session& s, const KeyWait& wait) {
   };
   const int32_t toNextMark = kMarkSeconds - now % kMarkSeconds;
 
-  if (MarkDue(s, wait) >= 0) {
+  if (MarkDue(s.platform.clock, wait) >= 0) {
     in(0);
-  } else if (SysopSeesStatusLine(s)) {
+  } else if (SysopSeesStatusLine(s.caller, s.platform.console)) {
     in(toNextMark);
   }
 
@@ -96,14 +96,14 @@ int MsToNextWatchdog(Session& s, const KeyWait& wait) {
     in(minutesToGo <= 0 ? toNextMark : minutesToGo * 60 - t.second);
   }
 
-  if (PortRefreshApplies(s)) {
+  if (PortRefreshApplies(s.caller)) {
     for (size_t i = 0; i < std::size(kRefreshWindows); ++i) {
       const RefreshWindow& w = kRefreshWindows[i];
       if (idle < w.from) {
         in(w.from - idle);
         break;
       }
-      if (idle <= w.to && !PortRefreshDone(s, lastActivity, static_cast<int>(i) + 1)) {
+      if (idle <= w.to && !PortRefreshDone(s.input, lastActivity, static_cast<int>(i) + 1)) {
         in(0);
         break;
       }

@@ -10,6 +10,10 @@
 
 namespace rb {
 
+struct CallerRecord;
+class Clock;
+class LocalConsole;
+struct InputState;
 struct Session;
 
 // What one wait for a key remembers between its passes.
@@ -28,13 +32,13 @@ struct KeyWait {
 // True when the status line reaches a person: the local display is on and
 // a sysop's terminal or a watcher shows the screen. Otherwise its redraw changes nothing
 // anyone sees and needs no wake-up of its own.
-bool SysopSeesStatusLine(Session& s);
+bool SysopSeesStatusLine(const CallerRecord& caller, const LocalConsole& console);
 
 // The 30-second mark this pass of `wait` must serve, or -1: the latest
 // mark at or before now that came during the wait and was not served yet.
 // A mark that passed while the door slept (nobody saw the status line)
 // is served late, at the next pass, with the same minute.
-int32_t MarkDue(Session& s, const KeyWait& wait);
+int32_t MarkDue(Clock& clock, const KeyWait& wait);
 
 // Milliseconds from now to the next moment a pass of the watchdogs has
 // something to do, at least 1 and at most kLongestKeySleepMs. A moment
@@ -48,8 +52,8 @@ int MsToNextWatchdog(Session& s, const KeyWait& wait);
 // idle span that began at `lastActivity`. One refresh per window re-checks
 // the line; more would only wake the node again.
 int PortRefreshWindow(int32_t idle);
-bool PortRefreshApplies(Session& s);
-bool PortRefreshDone(Session& s, int32_t lastActivity, int window);
+bool PortRefreshApplies(const CallerRecord& caller);
+bool PortRefreshDone(const InputState& input, int32_t lastActivity, int window);
 
 // The longest single sleep: a clock set forward or back, or a change of
 // daylight-saving time, is noticed within this.

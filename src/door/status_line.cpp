@@ -14,7 +14,9 @@ void StatusLine(Session& s) {
   TimeAccounting(s);
   if (!s.caller.LocalDisplay) return;
   s.input.HelpShown = false;
-  ShowSysopRows(s, StatusRows(s, s.platform.clock.Now()));
+  ShowSysopRows(s.platform.console, s.display,
+                StatusRows(s.caller, s.program.ProgramTitle + s.program.ProgramVersion, s.input.TimeLeft,
+                           s.platform.clock.Now()));
 }
 
 }  // namespace rb

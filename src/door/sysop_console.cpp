@@ -45,7 +45,7 @@ void AdjustSysopTime(Session& s, int32_t delta) {
 void HelpLine(Session& s) {
   if (!s.input.HelpShown) {
     s.input.HelpShown = true;
-    if (s.caller.LocalDisplay) ShowSysopRows(s, HelpRows(s));
+    if (s.caller.LocalDisplay) ShowSysopRows(s.platform.console, s.display, HelpRows(s.caller));
     return;
   }
   s.input.HelpShown = false;

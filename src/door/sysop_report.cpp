@@ -113,8 +113,8 @@ std::string FailureWords(int number) {
 
 std::span<const LocationStep> LocationSteps() { return kSteps; }
 
-std::string NodeText(const Session& s) {
-  if (s.caller.NodeNumber > 0) return "node " + std::to_string(s.caller.NodeNumber);
+std::string NodeText(const CallerRecord& caller) {
+  if (caller.NodeNumber > 0) return "node " + std::to_string(caller.NodeNumber);
   for (const char* var : {"PCBNODE", "WCNODEID"}) {
     const char* v = std::getenv(var);
     if (AllDigits(v)) return "node " + std::string(v);
@@ -139,7 +139,7 @@ std::string FailureMessage(const Session& s, int number, int location,
 }
 
 void ReportToSysop(Session& s, const std::string& message) {
-  if (s.platform.log) s.platform.log->Report(NodeText(s), message);
+  if (s.platform.log) s.platform.log->Report(NodeText(s.caller), message);
 }
 
 std::string ScoreGivenUpMessage(const CallerRecord& caller, int32_t account, const std::string& lockPath) {

@@ -18,7 +18,7 @@ struct Session;
 
 // "node 2"; before the drop file has named a node, the node a PCBoard or
 // Wildcat host put in PCBNODE or WCNODEID, else "node ?".
-std::string NodeText(const Session& s);
+std::string NodeText(const CallerRecord& caller);
 
 // The report of a run-time failure: "cannot read /srv/bbs/node2/DOOR.SYS:
 // No such file or directory (error 53 at 30)". Without a file named by the

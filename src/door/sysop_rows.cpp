@@ -103,8 +103,8 @@ int TitleColumn(size_t titleLength, int penCol) {
   return static_cast<int>(std::max(column, 1L));
 }
 
-SysopRows StatusRows(const Session& s, const LocalTime& now) {
-  const CallerRecord& c = s.caller;
+SysopRows StatusRows(const CallerRecord& c, const std::string& title, int16_t timeLeft,
+                     const LocalTime& now) {
   SysopRows rows = BlankRows();
   RowPen pen(rows);
   NodeField(pen, c.NodeNumber);
@@ -112,7 +112,6 @@ SysopRows StatusRows(const Session& s, const LocalTime& now) {
   if (!c.LocalOnly && c.ErrorCorrecting) who += "E";
   pen.Write(who + ") " + c.UserName);
 
-  const std::string title = s.program.ProgramTitle + s.program.ProgramVersion;
   pen.Move(24, TitleColumn(title.size(), pen.Col()));
   pen.Write(title);
   MinutesField(pen, 24, c.MinutesOnline);
@@ -137,14 +136,13 @@ SysopRows StatusRows(const Session& s, const LocalTime& now) {
             DecimalText(c.Downloads));
   pen.Move(25, 60);
   pen.Write("HOME=Help");
-  MinutesField(pen, 25, s.input.TimeLeft);
+  MinutesField(pen, 25, timeLeft);
   pen.Move(25, 75);
   pen.Write(TimeText(now).substr(0, 5));
   return rows;
 }
 
-SysopRows HelpRows(const Session& s) {
-  const CallerRecord& c = s.caller;
+SysopRows HelpRows(const CallerRecord& c) {
   SysopRows rows = BlankRows();
   RowPen pen(rows);
   NodeField(pen, c.NodeNumber);
@@ -166,8 +164,8 @@ SysopRows HelpRows(const Session& s) {
   return rows;
 }
 
-void ShowSysopRows(Session& s, const SysopRows& rows) {
-  TextScreen& scr = s.platform.console.Screen();
+void ShowSysopRows(LocalConsole& console, const DisplayState& display, const SysopRows& rows) {
+  TextScreen& scr = console.Screen();
   scr.SetCursorVisible(false);
   scr.SetWindow(1, TextScreen::kRows);
   for (int row = 24; row <= 25; ++row) {
@@ -175,7 +173,7 @@ void ShowSysopRows(Session& s, const SysopRows& rows) {
   }
   scr.SetWindow(1, 23);
   scr.SetColor(15, 0);
-  scr.SetCursor(s.display.CursorRow, s.display.CursorCol);
+  scr.SetCursor(display.CursorRow, display.CursorCol);
   scr.SetCursorVisible(true);
 }
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/caller_record.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/text_screen.h"
 
 namespace rb {
 
-struct Session;
+struct DisplayState;
 
 // The two rows, row 24 first, 80 cells each.
 struct SysopRows {
@@ -23,13 +25,14 @@ struct SysopRows {
   std::string Text(int row, int from = 1, int to = TextScreen::kCols) const;
 };
 
-// The status line as the values of the session and the time `now` give it.
-// Reads the time accounting's results; does not recompute them.
-SysopRows StatusRows(const Session& s, const LocalTime& now);
+// The status line about caller `c` under the program's `title`, with
+// `timeLeft` (the time accounting's result; not recomputed) at `now`.
+SysopRows StatusRows(const CallerRecord& c, const std::string& title, int16_t timeLeft,
+                     const LocalTime& now);
 
 // The help line: the key legend (the PCBoard one for drop-file types 1
 // and 2) and the three switches.
-SysopRows HelpRows(const Session& s);
+SysopRows HelpRows(const CallerRecord& c);
 
 // TimesOn as the status line writes it: " 7 ", "42", "123", "1,234",
 // "12,345". A negative count (only a broken drop file gives one) is
@@ -42,7 +45,7 @@ std::string TimesOnText(int16_t timesOn);
 int TitleColumn(size_t titleLength, int penCol);
 
 // Draws `rows` on the local screen and gives the program its window back:
-// rows 1-23, colour 15 on 0, the cursor visible at CursorRow, CursorCol.
-void ShowSysopRows(Session& s, const SysopRows& rows);
+// rows 1-23, colour 15 on 0, the cursor visible at the program's cursor.
+void ShowSysopRows(LocalConsole& console, const DisplayState& display, const SysopRows& rows);
 
 }  // namespace rb

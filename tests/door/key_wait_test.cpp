@@ -191,7 +191,7 @@ TEST_P(StatusMarks, WakeOnlyWhileSeen) {
   ts.console.SetHidden(c.hidden);
   ts.s.caller.LocalDisplay = c.localDisplay != 0;
   TimeAccounting(ts.s);
-  EXPECT_EQ(SysopSeesStatusLine(ts.s), c.seen);
+  EXPECT_EQ(SysopSeesStatusLine(ts.s.caller, ts.console), c.seen);
   // A second and a half after the 12:01:00 mark the accounting has run
   // only where the mark woke the wait.
   ts.waiter.At(61500, [&] { EXPECT_EQ(ts.s.input.TimeLeft, c.seen ? 59 : 60); });

@@ -84,16 +84,16 @@ TEST(NodeText, FromTheDropFileElseTheHostsVariables) {
   EnvFor pcb("PCBNODE", nullptr);
   EnvFor wc("WCNODEID", nullptr);
   ts.s.caller.NodeNumber = 0;
-  EXPECT_EQ(NodeText(ts.s), "node ?");
+  EXPECT_EQ(NodeText(ts.s.caller), "node ?");
   {
     EnvFor node("WCNODEID", "12");
-    EXPECT_EQ(NodeText(ts.s), "node 12");
+    EXPECT_EQ(NodeText(ts.s.caller), "node 12");
     EnvFor bad("PCBNODE", "x1");  // not a number: not a node
-    EXPECT_EQ(NodeText(ts.s), "node 12");
+    EXPECT_EQ(NodeText(ts.s.caller), "node 12");
   }
   ts.s.caller.NodeNumber = 3;
   EnvFor node("PCBNODE", "7");
-  EXPECT_EQ(NodeText(ts.s), "node 3");
+  EXPECT_EQ(NodeText(ts.s.caller), "node 3");
 }
 
 // Every run that ends in the error trap tells the sysop's log, and the
