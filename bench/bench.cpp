@@ -9,7 +9,8 @@
 // are context switches. It measures; it never fails on a number.
 //
 //   ratbon_bench [idle-seconds [scale-idle-seconds [node-counts]]]
-//     defaults: 30, 60, "5,20,50"; node-counts "" leaves the scale part out
+//     defaults: 30, 60, "5,20,50"; node-counts "" leaves the scale part out;
+//     idle-seconds 0 leaves out everything before it (the one-node figures)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -258,54 +259,56 @@ int main(int argc, char** argv) {
   const bench::TrivialPrograms trivial = bench::BuildTrivial(tools.path());
   if (trivial.dynamic.empty()) std::printf("(no C compiler: the trivial program's figures are left out)\n");
 
-  StartUp(trivial, 15);
-  IdleAtMenu(trivial, idleSeconds);
-  QuitAtMenuSyncs();
+  if (idleSeconds > 0) {
+    StartUp(trivial, 15);
+    IdleAtMenu(trivial, idleSeconds);
+    QuitAtMenuSyncs();
 
-  // A whole scripted game: bet 10 every turn until the completion screen.
-  // Its CPU time comes from the kernel's account of the reaped door, in
-  // microseconds (the /proc figures tick in hundredths).
-  {
-    struct rusage before {};
-    getrusage(RUSAGE_CHILDREN, &before);
-    TempFolder f;
-    PrepareFolder(f);
-    auto t0 = Steady::now();
-    DoorRun run(Options(f));
-    run.WaitFor("Choose One:", std::chrono::seconds(10));
-    run.Mark();
-    run.Send("b");
-    int turns = 0;
-    long peak = 0;
-    for (;;) {
-      run.WaitFor("Amount of bet: $", std::chrono::seconds(10));
-      if (run.Received().find("You have completed the game.", run.MarkPos()) != std::string::npos)
-        break;
+    // A whole scripted game: bet 10 every turn until the completion screen.
+    // Its CPU time comes from the kernel's account of the reaped door, in
+    // microseconds (the /proc figures tick in hundredths).
+    {
+      struct rusage before {};
+      getrusage(RUSAGE_CHILDREN, &before);
+      TempFolder f;
+      PrepareFolder(f);
+      auto t0 = Steady::now();
+      DoorRun run(Options(f));
+      run.WaitFor("Choose One:", std::chrono::seconds(10));
       run.Mark();
-      run.Send("10\r");
-      if (!run.WaitFor("To Continue", std::chrono::seconds(10))) break;
-      run.Mark();
-      run.Send(" ");
-      ++turns;
+      run.Send("b");
+      int turns = 0;
+      long peak = 0;
+      for (;;) {
+        run.WaitFor("Amount of bet: $", std::chrono::seconds(10));
+        if (run.Received().find("You have completed the game.", run.MarkPos()) != std::string::npos)
+          break;
+        run.Mark();
+        run.Send("10\r");
+        if (!run.WaitFor("To Continue", std::chrono::seconds(10))) break;
+        run.Mark();
+        run.Send(" ");
+        ++turns;
+        peak = std::max(peak, PeakKiB(run.pid()));
+        if (run.WaitFor("You have completed the game.", std::chrono::milliseconds(300))) break;
+      }
       peak = std::max(peak, PeakKiB(run.pid()));
-      if (run.WaitFor("You have completed the game.", std::chrono::milliseconds(300))) break;
+      run.Send("r");
+      run.WaitExit();
+      struct rusage after {};
+      getrusage(RUSAGE_CHILDREN, &after);
+      auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+      double cpu = secs(after.ru_utime) + secs(after.ru_stime) - secs(before.ru_utime) -
+                   secs(before.ru_stime);
+      std::printf("scripted game: %d turns, %.3f s CPU, %.1f s wall, peak memory %ld KiB\n", turns,
+                  cpu, std::chrono::duration<double>(Steady::now() - t0).count(), peak);
     }
-    peak = std::max(peak, PeakKiB(run.pid()));
-    run.Send("r");
-    run.WaitExit();
-    struct rusage after {};
-    getrusage(RUSAGE_CHILDREN, &after);
-    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    double cpu = secs(after.ru_utime) + secs(after.ru_stime) - secs(before.ru_utime) -
-                 secs(before.ru_stime);
-    std::printf("scripted game: %d turns, %.3f s CPU, %.1f s wall, peak memory %ld KiB\n", turns,
-                cpu, std::chrono::duration<double>(Steady::now() - t0).count(), peak);
-  }
 
-  FloodDuringDetection();
-  SigtermDuringForeignLock();
-  HugeFile("DOOR.SYS");
-  HugeFile("ratbon.dat");
+    FloodDuringDetection();
+    SigtermDuringForeignLock();
+    HugeFile("DOOR.SYS");
+    HugeFile("ratbon.dat");
+  }
 
   std::stringstream counts(nodeCounts);
   for (std::string count; std::getline(counts, count, ',');) {

@@ -15,8 +15,9 @@ constexpr int kAfterHangupMs = 1000;
 ScoreLock::ScoreLock(Session& s, int32_t account) {
   LockWaitCut cut;
   // A hang-up signal writes to its pipe; a caller who drops without one
-  // makes the line readable (its end of file).
-  cut.wakeFds = {HangupPipeFd(), !s.caller.LocalOnly ? s.platform.com.PollFd() : -1};
+  // hangs the line up.
+  cut.wakeFds = {HangupPipeFd()};
+  cut.hangupFds = {!s.caller.LocalOnly ? s.platform.com.PollFd() : -1};
   cut.stopped = [&s] { return CallerGone(s); };
   cut.graceMs = kAfterHangupMs;
   try {

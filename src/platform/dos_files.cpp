@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -538,12 +539,20 @@ void DosFileBatch::Add(std::string_view dosName, std::string_view bytes, int loc
     }
   }
   if (int err = WriteAll(temp.fd(), bytes)) Fail(err, location, "write", target);
-  if (fsync(temp.fd()) != 0) Fail(errno, location, "write", target);
-  if (int err = temp.CloseNow()) Fail(err, location, "write", target);
+  // The disk starts on these bytes now; Commit waits for them. Synced one
+  // by one, each file of a batch would cost the disk a commit of its own;
+  // started together, the first sync finds the others' bytes on their way
+  // and one commit carries them all. Only a hint: the sync reports.
+  sync_file_range(temp.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
   pending_.push_back(std::move(p));
 }
 
 void DosFileBatch::Commit() {
+  // Every new copy is whole on the disk before any takes its name.
+  for (const std::unique_ptr<Pending>& p : pending_) {
+    if (fsync(p->temp.fd()) != 0) Fail(errno, p->location, "write", p->target);
+    if (int err = p->temp.CloseNow()) Fail(err, p->location, "write", p->target);
+  }
   std::vector<std::string> dirs;
   for (const std::unique_ptr<Pending>& p : pending_) {
     if (rename(p->temp.path().c_str(), p->target.c_str()) != 0) {
@@ -665,8 +674,10 @@ namespace {
 using LockClock = std::chrono::steady_clock;
 
 // A wait that can be cut short cannot sleep in flock(): it tries, and
-// between tries sleeps on the cut's descriptors, a little longer each time
-// up to this slice.
+// between tries sleeps on the cut's descriptors and on a watch of the lock
+// file, a little longer each time up to this slice. The slice only matters
+// for a holder the watch cannot see (a program on another machine sharing
+// the folder).
 constexpr int kLockRetryMaxMs = 50;
 
 int MsUntil(LockClock::time_point t) {
@@ -674,28 +685,82 @@ int MsUntil(LockClock::time_point t) {
   return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, kLockRetryMaxMs));
 }
 
+// Wakes a waiter the moment a holder lets the lock go. Every holder here
+// lets go by closing its descriptor of the lock file (or by dying, which
+// closes it), and the kernel reports that close to a watch on the file; a
+// waiter asleep until the end of its slice would leave the lock idle, and
+// with dozens of nodes closing at once those idle gaps added up to most of
+// the last one's wait. Without the watch (no inotify, or none left) the
+// slices alone find the lock free, as before.
+class ReleaseWatch {
+ public:
+  explicit ReleaseWatch(const std::string& path) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ReleaseWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ReleaseWatch(const ReleaseWatch&) = delete;
+  ReleaseWatch& operator=(const ReleaseWatch&) = delete;
+  int fd() const { return fd_; }
+  // Forgets the closes seen so far; called before each try, so a close
+  // after a failed try always wakes the next sleep.
+  void Clear() {
+    if (fd_ < 0) return;
+    alignas(inotify_event) char buf[4096];
+    while (read(fd_, buf, sizeof buf) > 0) {
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // 1 when the lock was had, 0 when the cut gave up, otherwise minus the
 // errno of a failed flock.
-int WaitForLock(int fd, const LockWaitCut& cut) {
+int WaitForLock(int fd, const std::string& path, const LockWaitCut& cut) {
   std::optional<LockClock::time_point> giveUpAt;
+  std::optional<ReleaseWatch> release;
+  // A line that has hung up stays so; once seen, it no longer wakes the
+  // wait (`stopped` tells what it meant).
+  std::vector<int> hangups;
+  for (int h : cut.hangupFds) {
+    if (h >= 0) hangups.push_back(h);
+  }
   int sliceMs = 1;
   for (;;) {
+    if (release) release->Clear();
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return -errno;
+    if (!release) {
+      // Watched from before the next try on, so a holder who lets go
+      // between that try and the sleep still wakes it.
+      release.emplace(path);
+      continue;
+    }
     if (!giveUpAt && cut.stopped && cut.stopped()) {
       giveUpAt = LockClock::now() + std::chrono::milliseconds(cut.graceMs);
     }
     if (giveUpAt && LockClock::now() >= *giveUpAt) return 0;
     std::vector<pollfd> fds;
+    if (release->fd() >= 0) fds.push_back({release->fd(), POLLIN, 0});
+    const size_t firstHangup = fds.size() + (giveUpAt ? 0 : cut.wakeFds.size());
     // Once stopped, the descriptors stay readable: only the clock counts.
     if (!giveUpAt) {
-      for (int w : cut.wakeFds) {
-        if (w >= 0) fds.push_back({w, POLLIN, 0});
-      }
+      for (int w : cut.wakeFds) fds.push_back({w, static_cast<short>(w >= 0 ? POLLIN : 0), 0});
+      for (int h : hangups) fds.push_back({h, POLLRDHUP, 0});
     }
     const int ms = giveUpAt ? std::min(sliceMs, MsUntil(*giveUpAt)) : sliceMs;
-    poll(fds.data(), fds.size(), ms);
+    if (poll(fds.data(), fds.size(), ms) > 0 && !giveUpAt) {
+      for (size_t i = firstHangup; i < fds.size(); ++i) {
+        if (fds[i].revents != 0) std::erase(hangups, fds[i].fd);
+      }
+    }
     sliceMs = std::min(sliceMs * 2, kLockRetryMaxMs);
   }
 }
@@ -717,7 +782,7 @@ FolderLock::FolderLock(std::string_view lockName, const LockWaitCut* cut, int lo
     if (fd_ < 0) FailCreate(createErr, location, "create", path);
   }
   if (cut) {
-    const int got = WaitForLock(fd_, *cut);
+    const int got = WaitForLock(fd_, path, *cut);
     if (got == 1) return;
     close(fd_);
     fd_ = -1;

@@ -70,8 +70,10 @@ void ReplaceDosFile(std::string_view dosName, std::string_view bytes, int locati
 
 // Several files replaced together, all or none: Add writes a file's bytes
 // to its temporary file (a failure raises there, at the file's own
-// `location`, and the batch's temporaries go away with it); Commit renames
-// them over their targets in the order added, then syncs each folder once.
+// `location`, and the batch's temporaries go away with it); Commit syncs
+// every temporary (a failure raises at that file's `location`, nothing
+// renamed), renames them over their targets in the order added, then syncs
+// each folder once.
 // Until Commit no target has changed, so a full disk part-way through
 // leaves every file as it was. A file that already holds its bytes is left
 // out of the batch.
@@ -126,11 +128,14 @@ int FailureFromErrno(int err);
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
 // How a wait for the folder lock is cut short when the run must end (the
-// caller hung up): `wakeFds` become readable when `stopped` may have turned
-// true; from the moment it has, the wait goes on for at most `graceMs` and
-// then gives up with LockNotHad.
+// caller hung up): `wakeFds` become readable, or `hangupFds` hang up (a
+// line's readable keys do not count: a caller who typed ahead must not
+// turn the wait into a busy loop), when `stopped` may have turned true;
+// from the moment it has, the wait goes on for at most `graceMs` and then
+// gives up with LockNotHad.
 struct LockWaitCut {
   std::vector<int> wakeFds;
+  std::vector<int> hangupFds;
   std::function<bool()> stopped;
   int graceMs = 1000;
 };
