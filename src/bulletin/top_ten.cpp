@@ -2,6 +2,7 @@
 // file edges around the pure rules of top_ten_data and bulletin_format.
 #include "bulletin/top_ten.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -26,9 +27,10 @@ std::string TopTenDataName(const ProgramIdentity& program) {
 void ReadTopTen(ProgramIdentity& program, TopTen& list) {
   const std::string name = TopTenDataName(program);
   std::string bytes;
-  bool present = DosFileExists(name);
-  if (present) {
-    bytes = ReadDosFile(name, loc::kTopTenRead);
+  bool present = false;
+  if (std::optional<std::string> held = ReadDosFileIfPresent(name, loc::kTopTenRead)) {
+    bytes = std::move(*held);
+    present = true;
     if (bytes.size() < kDamagedBelow) {
       DeleteDosFile(name);
       present = false;
@@ -71,9 +73,12 @@ void RemoveBulletinTemporaries(const ProgramIdentity& program, const std::string
   std::vector<std::string> named = {bulletinName};
   try {
     const std::string name = TopTenDataName(program);
-    if (DosFileExists(name)) {
-      const std::vector<std::string> lines = SplitTextLines(ReadDosFile(name, loc::kTopTenRead));
-      if (!lines.empty()) named.push_back(lines[0]);
+    if (const std::optional<std::string> bytes = ReadDosFileIfPresent(name, loc::kTopTenRead)) {
+      const std::vector<std::string> lines = SplitTextLines(*bytes);
+      // Usually the same name: each folder is looked through once.
+      if (!lines.empty() && UpperCase(TrimBlanks(lines[0])) != UpperCase(TrimBlanks(bulletinName))) {
+        named.push_back(lines[0]);
+      }
     }
   } catch (const RunError&) {
     // A data file that cannot be read names nothing.
@@ -111,8 +116,9 @@ void AddBulletins(const TopTenFiles& files, const TopTen& list, DosFileBatch& ba
 
 std::optional<int32_t> ListedScore(const ProgramIdentity& program, std::string_view userName) {
   const std::string name = TopTenDataName(program);
-  if (!DosFileExists(name)) return std::nullopt;
-  const std::string bytes = ReadDosFile(name, loc::kTopTenRead);
+  const std::optional<std::string> held = ReadDosFileIfPresent(name, loc::kTopTenRead);
+  if (!held) return std::nullopt;
+  const std::string& bytes = *held;
   TopTen list;
   if (bytes.size() < kDamagedBelow || !TryParseTopTenData(bytes, list)) return std::nullopt;
   std::optional<size_t> found = FindEntry(list, userName);

@@ -154,28 +154,27 @@ void StartupFiles(GameSession& s) {
   g.RunDate = DateText(now);
   const std::string& today = g.RunDate;
 
-  if (!DosFileExists(kDayFileName)) {
+  if (const std::optional<std::string> day = ReadDosFileIfPresent(kDayFileName, loc::kDayFile)) {
+    g.LastDayDate = ReadItems(*day, 1, loc::kDayFile)[0];
+  } else {
     ReplaceDosFile(kDayFileName, FormatDayFile(today), loc::kDayFile);
     g.LastDayDate.clear();
-  } else {
-    g.LastDayDate = ReadItems(ReadDosFile(kDayFileName, loc::kDayFile), 1, loc::kDayFile)[0];
   }
 
   if (g.LastDayDate != today && IsMonday(now.month, now.day, now.year)) {
     ReplaceDosFile(kScoreFileName, FormatScoreFile(DefaultScoreList(today)), loc::kWeeklyReset);
   }
 
-  if (DosFileExists(kGameConfigName)) {
-    const std::string cfg = ReadDosFile(kGameConfigName, loc::kGameConfig);
-    g.BulletinName = ReadItems(cfg, kConfigItems, loc::kGameConfig)[kConfigItems - 1];
+  if (const std::optional<std::string> cfg = ReadDosFileIfPresent(kGameConfigName, loc::kGameConfig)) {
+    g.BulletinName = ReadItems(*cfg, kConfigItems, loc::kGameConfig)[kConfigItems - 1];
   }
   RemoveBulletinTemporaries(s.program, s.game.BulletinName);
 
-  if (!DosFileExists(kScoreFileName)) {
+  if (const std::optional<std::string> scores = ReadDosFileIfPresent(kScoreFileName, loc::kScoreFile)) {
+    g.ScoreList = ParseScoreFile(*scores, loc::kScoreFile);
+  } else {
     g.ScoreList = DefaultScoreList(today);
     ReplaceDosFile(kScoreFileName, FormatScoreFile(g.ScoreList), loc::kScoreFile);
-  } else {
-    g.ScoreList = ParseScoreFile(ReadDosFile(kScoreFileName, loc::kScoreFile), loc::kScoreFile);
   }
 
   ReplaceDosFile(TopTenDataName(s.program), FormatTopTenSeed(g.BulletinName, g.ScoreList),

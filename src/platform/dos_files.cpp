@@ -427,17 +427,16 @@ bool DosFileExists(std::string_view dosName) {
   return regular;
 }
 
-std::string ReadDosFile(std::string_view dosName, int location) {
-  int fd = OpenForReading(dosName, location);
-  FdCloser closer(fd);
+namespace {
+
+// The whole of an open file (`st` is its fstat), for ReadDosFile.
+std::string ReadWhole(int fd, const struct stat& st, int location) {
   const auto tooBig = [&] {
     return RunError(fail::kOutOfMemory, location,
                     FileTrouble{"read", Absolute(PathOf(fd)),
                                 "the file is over 1 MiB, more than any file the door reads "
                                 "whole may hold"});
   };
-  struct stat st {};
-  if (fstat(fd, &st) != 0) Fail(errno, location, "read", PathOf(fd));
   if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kWholeFileLimit) throw tooBig();
   std::string bytes;
   try {
@@ -452,6 +451,26 @@ std::string ReadDosFile(std::string_view dosName, int location) {
   }
   if (bytes.size() > kWholeFileLimit) throw tooBig();
   return bytes;
+}
+
+}  // namespace
+
+std::string ReadDosFile(std::string_view dosName, int location) {
+  int fd = OpenForReading(dosName, location);
+  FdCloser closer(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) Fail(errno, location, "read", PathOf(fd));
+  return ReadWhole(fd, st, location);
+}
+
+std::optional<std::string> ReadDosFileIfPresent(std::string_view dosName, int location) {
+  if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
+  int fd = OpenRetrying(ResolveDosPath(dosName), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  FdCloser closer(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return ReadWhole(fd, st, location);
 }
 
 std::string ReadDosFileAt(std::string_view dosName, uint64_t offset, size_t count, int location) {

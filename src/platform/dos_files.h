@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ constexpr uint64_t kWholeFileLimit = uint64_t{1} << 20;
 // file over kWholeFileLimit: failure 7 (Out of Memory), refused before it is
 // read; other failures mapped by FailureFromErrno.
 std::string ReadDosFile(std::string_view dosName, int location);
+
+// ReadDosFile of a file DosFileExists finds, opened once: nothing when
+// DosFileExists would be false, otherwise the bytes, with ReadDosFile's
+// failures.
+std::optional<std::string> ReadDosFileIfPresent(std::string_view dosName, int location);
 
 // Up to `count` bytes from `offset` (fewer when the file ends first): one
 // record of a file that grows without bound and is never read whole.
