@@ -23,8 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,9 +92,11 @@ void FloodDuringDetection() {
       offered += chunk.size();
     }
   }
-  std::printf("10 MB/s flood during detection: over after %.0f ms, %.3f s CPU, %zu KiB taken, peak memory %ld KiB\n",
-              Ms(Steady::now() - t0), static_cast<double>(bench::CpuNs(run.pid()) - cpu0) / 1e9,
-              taken / 1024, PeakKiB(run.pid()));
+  std::printf(
+      "10 MB/s flood during detection: over after %.0f ms, %.3f s CPU, %zu KiB taken, peak memory "
+      "%ld KiB\n",
+      Ms(Steady::now() - t0), static_cast<double>(bench::CpuNs(run.pid()) - cpu0) / 1e9,
+      taken / 1024, PeakKiB(run.pid()));
   run.HangUp();
   run.WaitExit();
 }
@@ -121,8 +123,8 @@ void HugeFile(const char* name) {
   if (truncate(f.File(name).c_str(), 100L << 20) != 0) return;
   DoorRun run(Options(f));
   const long peak = PeakUntilExit(run, std::chrono::seconds(15));
-  std::printf("100 MB %s: exit %d, peak memory %ld KiB, logged: %s", name, run.WaitExit(),
-              peak, f.Exists("LINTEL.ERR") ? f.Read("LINTEL.ERR").c_str() : "nothing\n");
+  std::printf("100 MB %s: exit %d, peak memory %ld KiB, logged: %s", name, run.WaitExit(), peak,
+              f.Exists("LINTEL.ERR") ? f.Read("LINTEL.ERR").c_str() : "nothing\n");
 }
 
 // Milliseconds from the start of the program to the first byte on its
@@ -161,9 +163,10 @@ void StartUp(const bench::TrivialPrograms& trivial, int runs) {
   }
   const bench::Span a = bench::SpanOf(first), m = bench::SpanOf(menu);
   const bench::Span t = bench::SpanOf(trivialFirst);
-  std::printf("start-up in a steady folder (median of %d): first byte to the caller %.2f ms "
-              "(trivial static C program: %.2f ms, %.2f x), main menu %.2f ms\n",
-              runs, a.median, t.median, t.median > 0 ? a.median / t.median : 0.0, m.median);
+  std::printf(
+      "start-up in a steady folder (median of %d): first byte to the caller %.2f ms "
+      "(trivial static C program: %.2f ms, %.2f x), main menu %.2f ms\n",
+      runs, a.median, t.median, t.median > 0 ? a.median / t.median : 0.0, m.median);
 }
 
 // One door at the menu for `seconds`, and a 10 ms polling loop in the same
@@ -175,7 +178,8 @@ void IdleAtMenu(const bench::TrivialPrograms& trivial, int seconds) {
   run.WaitFor("Choose One:", std::chrono::seconds(10));
   std::unique_ptr<bench::Node> loop;
   if (!trivial.dynamic.empty()) {
-    loop = std::make_unique<bench::Node>(std::vector<std::string>{trivial.dynamic, "poll"}, f.path());
+    loop =
+        std::make_unique<bench::Node>(std::vector<std::string>{trivial.dynamic, "poll"}, f.path());
   }
   bench::IdleFigures loopIdle;
   std::thread loopThread([&] {
@@ -184,12 +188,12 @@ void IdleAtMenu(const bench::TrivialPrograms& trivial, int seconds) {
   // Nothing reads the door's line meanwhile: at the menu it sends nothing.
   const bench::IdleFigures idle = bench::MeasureIdle({run.pid()}, seconds);
   loopThread.join();
-  std::printf("idle at the menu for %d s: %.3f wake-ups/s (10 ms polling loop: %.1f/s), CPU "
-              "%.5f %% of one core (loop: %.4f %%), private memory %ld KiB (trivial C program: "
-              "%ld KiB), peak resident %ld KiB\n",
-              seconds, idle.wakesPerSecond, loopIdle.wakesPerSecond, idle.cpuPercent,
-              loopIdle.cpuPercent, idle.privateKiB, loop ? loopIdle.privateKiB : -1L,
-              PeakKiB(run.pid()));
+  std::printf(
+      "idle at the menu for %d s: %.3f wake-ups/s (10 ms polling loop: %.1f/s), CPU "
+      "%.5f %% of one core (loop: %.4f %%), private memory %ld KiB (trivial C program: "
+      "%ld KiB), peak resident %ld KiB\n",
+      seconds, idle.wakesPerSecond, loopIdle.wakesPerSecond, idle.cpuPercent, loopIdle.cpuPercent,
+      idle.privateKiB, loop ? loopIdle.privateKiB : -1L, PeakKiB(run.pid()));
   run.Send("q");
   run.WaitExit();
 }
@@ -243,9 +247,10 @@ void QuitAtMenuSyncs() {
       ++data;
     }
   }
-  std::printf("disk syncs of a listed caller quitting at the menu, list unchanged (strace): %d of "
-              "data files, %d of the folder, %d of the drop file\n",
-              data, folders, drop);
+  std::printf(
+      "disk syncs of a listed caller quitting at the menu, list unchanged (strace): %d of "
+      "data files, %d of the folder, %d of the drop file\n",
+      data, folders, drop);
 }
 
 }  // namespace
@@ -257,7 +262,8 @@ int main(int argc, char** argv) {
 
   TempFolder tools;
   const bench::TrivialPrograms trivial = bench::BuildTrivial(tools.path());
-  if (trivial.dynamic.empty()) std::printf("(no C compiler: the trivial program's figures are left out)\n");
+  if (trivial.dynamic.empty())
+    std::printf("(no C compiler: the trivial program's figures are left out)\n");
 
   if (idleSeconds > 0) {
     StartUp(trivial, 15);

@@ -24,7 +24,9 @@ namespace bench {
 
 using Steady = std::chrono::steady_clock;
 
-inline double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+inline double Ms(Steady::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Voluntary + involuntary context switches so far; -1 once gone.
 inline long long ContextSwitches(pid_t pid) {
@@ -143,7 +145,8 @@ inline TrivialPrograms BuildTrivial(const std::string& folder) {
   std::ofstream(src) << kTrivialSource;
   const std::string dyn = folder + "/trivial";
   const std::string st = folder + "/trivial-static";
-  if (std::system(("cc -O2 -o " + dyn + " " + src + " 2>/dev/null").c_str()) == 0) out.dynamic = dyn;
+  if (std::system(("cc -O2 -o " + dyn + " " + src + " 2>/dev/null").c_str()) == 0)
+    out.dynamic = dyn;
   if (std::system(("cc -O2 -static -o " + st + " " + src + " 2>/dev/null").c_str()) == 0) {
     out.statik = st;
   }

@@ -284,8 +284,8 @@ inline void RunScale(int n, const ScaleSetup& setup,
   Nodes pollers;
   if (!setup.trivial.empty()) {
     for (int i = 0; i < n; ++i) {
-      pollers.push_back(std::make_unique<Node>(std::vector<std::string>{setup.trivial, "poll"},
-                                               setup.folder));
+      pollers.push_back(
+          std::make_unique<Node>(std::vector<std::string>{setup.trivial, "poll"}, setup.folder));
     }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -299,12 +299,13 @@ inline void RunScale(int n, const ScaleSetup& setup,
   const IdleFigures idle = MeasureIdle(pids, setup.idleSeconds);
   loopThread.join();
   pollers.clear();
-  std::printf("  %2d nodes idle at the menu for %.0f s: %.2f wake-ups/s in all (10 ms polling loops: "
-              "%.0f/s), CPU %.4f %% of one core in all (loops: %.3f %%), private memory %ld KiB in "
-              "all, %ld KiB a node (trivial C program: %ld KiB), proportional set %ld KiB in all\n",
-              n, setup.idleSeconds, idle.wakesPerSecond, loops.wakesPerSecond, idle.cpuPercent,
-              loops.cpuPercent, idle.privateKiB, idle.privateKiB / n,
-              pollerPids.empty() ? -1L : loops.privateKiB / n, idle.pssKiB);
+  std::printf(
+      "  %2d nodes idle at the menu for %.0f s: %.2f wake-ups/s in all (10 ms polling loops: "
+      "%.0f/s), CPU %.4f %% of one core in all (loops: %.3f %%), private memory %ld KiB in "
+      "all, %ld KiB a node (trivial C program: %ld KiB), proportional set %ld KiB in all\n",
+      n, setup.idleSeconds, idle.wakesPerSecond, loops.wakesPerSecond, idle.cpuPercent,
+      loops.cpuPercent, idle.privateKiB, idle.privateKiB / n,
+      pollerPids.empty() ? -1L : loops.privateKiB / n, idle.pssKiB);
 
   // Playing: every caller starts the game, then bets 10 a turn, all at
   // once; the time from a caller's Enter to the door's first answer (the
@@ -327,8 +328,8 @@ inline void RunScale(int n, const ScaleSetup& setup,
   if (!setup.trivial.empty()) {
     Nodes echoes;
     for (int i = 0; i < n; ++i) {
-      echoes.push_back(std::make_unique<Node>(std::vector<std::string>{setup.trivial, "echo"},
-                                              setup.folder));
+      echoes.push_back(
+          std::make_unique<Node>(std::vector<std::string>{setup.trivial, "echo"}, setup.folder));
     }
     WaitAll(echoes, "Choose One:", std::vector<Steady::time_point>(n, Steady::now()));
     for (int turn = 0; turn < setup.turns; ++turn) {
@@ -338,11 +339,12 @@ inline void RunScale(int n, const ScaleSetup& setup,
     echoQuitMs = WaitAllExit(echoes, SendAll(echoes, "q"));
   }
   const Span answer = SpanOf(answerMs), bet = SpanOf(betMs);
-  std::printf("  %2d nodes betting at once, %d turns: Enter to the first answer median %.2f ms, "
-              "slowest %.2f ms (trivial C program answering a key: slowest %.2f ms); to the result "
-              "after the tune median %.1f ms, slowest %.1f ms%s\n",
-              n, setup.turns, answer.median, Slowest(answerMs), Slowest(echoMs), bet.median,
-              Slowest(betMs), Missing(betMs) ? " (some never answered)" : "");
+  std::printf(
+      "  %2d nodes betting at once, %d turns: Enter to the first answer median %.2f ms, "
+      "slowest %.2f ms (trivial C program answering a key: slowest %.2f ms); to the result "
+      "after the tune median %.1f ms, slowest %.1f ms%s\n",
+      n, setup.turns, answer.median, Slowest(answerMs), Slowest(echoMs), bet.median, Slowest(betMs),
+      Missing(betMs) ? " (some never answered)" : "");
 
   // Quitting: every caller types Q at the bet prompt at once (the score is
   // recorded, each node in turn under the folder lock, and the top ten is
@@ -352,12 +354,13 @@ inline void RunScale(int n, const ScaleSetup& setup,
   const std::vector<double> exited = WaitAllExit(doors, SendAll(doors, "\r"));
   int bad = 0;
   for (auto& d : doors) bad += d->exited() && d->status() == 0 ? 0 : 1;
-  std::printf("  %2d nodes quitting at once: Q to the top ten slowest %.1f ms, Enter to exit slowest "
-              "%.1f ms%s (trivial C program: key to exit slowest %.1f ms); one fsync of this disk "
-              "%.2f ms (median of 9; slowest %.2f ms)\n",
-              n, Slowest(recorded), Slowest(exited),
-              bad ? (" (" + std::to_string(bad) + " did not exit cleanly)").c_str() : "",
-              Slowest(echoQuitMs), disk.median, disk.max);
+  std::printf(
+      "  %2d nodes quitting at once: Q to the top ten slowest %.1f ms, Enter to exit slowest "
+      "%.1f ms%s (trivial C program: key to exit slowest %.1f ms); one fsync of this disk "
+      "%.2f ms (median of 9; slowest %.2f ms)\n",
+      n, Slowest(recorded), Slowest(exited),
+      bad ? (" (" + std::to_string(bad) + " did not exit cleanly)").c_str() : "",
+      Slowest(echoQuitMs), disk.median, disk.max);
 }
 
 }  // namespace bench

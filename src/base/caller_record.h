@@ -16,8 +16,8 @@ struct CallerRecord {
   std::string PortSpeed;     // locked port speed as the file states it
   int16_t ComPort = 0;
   int16_t NodeNumber = 0;
-  bool LocalOnly = false;        // nobody on the line
-  bool LocalDisplay = false;     // mirror output on the local screen
+  bool LocalOnly = false;     // nobody on the line
+  bool LocalDisplay = false;  // mirror output on the local screen
   bool ErrorCorrecting = false;
   bool AnsiTerminal = false;
   bool ColorGraphics = false;

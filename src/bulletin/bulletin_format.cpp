@@ -62,8 +62,12 @@ std::string FormatPlainBulletin(const TopTen& list, std::string_view programTitl
   const std::string updated = UpdatedText(stamp);
   const std::string rule(79, '=');
   std::string out;
-  out.append(static_cast<size_t>(std::max(0, CentringBlanks(title))), ' ').append(title).append(kCrLf);
-  out.append(static_cast<size_t>(std::max(0, CentringBlanks(updated))), ' ').append(updated).append(kCrLf);
+  out.append(static_cast<size_t>(std::max(0, CentringBlanks(title))), ' ')
+      .append(title)
+      .append(kCrLf);
+  out.append(static_cast<size_t>(std::max(0, CentringBlanks(updated))), ' ')
+      .append(updated)
+      .append(kCrLf);
   out.append(rule).append(kCrLf);
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const size_t place = i + 1;
@@ -85,7 +89,10 @@ std::string FormatAnsiBulletin(const TopTen& list, std::string_view programTitle
   const std::string rule = Esc("1;33;40m") + std::string(79, kDoubleRule);
   std::string out;
   out.append(Esc("1;37;40m")).append(Forward(CentringBlanks(title))).append(title).append(kCrLf);
-  out.append(Esc("1;32;40m")).append(Forward(CentringBlanks(updated))).append(updated).append(kCrLf);
+  out.append(Esc("1;32;40m"))
+      .append(Forward(CentringBlanks(updated)))
+      .append(updated)
+      .append(kCrLf);
   out.append(rule).append(kCrLf);
   for (size_t i = 0; i < list.entries.size(); ++i) {
     const size_t place = i + 1;
@@ -96,7 +103,10 @@ std::string FormatAnsiBulletin(const TopTen& list, std::string_view programTitle
     const int lead = place < 10 ? 11 : 10;
     const int gap = 60 - lead - static_cast<int>(text.size());
     out.append(colour).append(Forward(lead)).append(text);
-    out.append(colour).append(Forward(gap)).append(ScoreColumns(list.entries[i].score)).append(kCrLf);
+    out.append(colour)
+        .append(Forward(gap))
+        .append(ScoreColumns(list.entries[i].score))
+        .append(kCrLf);
   }
   // Colours off again at the end, or whatever the BBS prints after the
   // bulletin stays yellow.

@@ -76,7 +76,8 @@ void RemoveBulletinTemporaries(const ProgramIdentity& program, const std::string
     if (const std::optional<std::string> bytes = ReadDosFileIfPresent(name, loc::kTopTenRead)) {
       const std::vector<std::string> lines = SplitTextLines(*bytes);
       // Usually the same name: each folder is looked through once.
-      if (!lines.empty() && UpperCase(TrimBlanks(lines[0])) != UpperCase(TrimBlanks(bulletinName))) {
+      if (!lines.empty() &&
+          UpperCase(TrimBlanks(lines[0])) != UpperCase(TrimBlanks(bulletinName))) {
         named.push_back(lines[0]);
       }
     }

@@ -18,7 +18,6 @@ class RunError;
 [[noreturn]] void ErrorLog(Session& s, int16_t errNumber, int16_t errLine);
 [[noreturn]] void ErrorLog(Session& s, const RunError& failure);
 
-
 // The text the error screen shows for a failure number.
 const char* FailureText(int number);
 

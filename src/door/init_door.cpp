@@ -29,7 +29,8 @@ constexpr int kDetectWaitMs = 2000;
 
 // A descriptor number, or -1: what names no descriptor opens no socket.
 int SocketNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return -1;
   }
   return std::stoi(text);
@@ -172,18 +173,18 @@ void InitDoor(Session& s, const std::string& commandTail) {
   } else {
     const std::string configName = TrimBlanks(cl.configName);
     if (configName.empty()) {
-      ReportToSysop(s, "no configuration file named on the command line "
-                       "(ratbon --help shows how a BBS starts the door)");
+      ReportToSysop(s,
+                    "no configuration file named on the command line "
+                    "(ratbon --help shows how a BBS starts the door)");
       ErrorBannerScreen(s, "No Configuration file has been specified!", 3);
       throw DoorExit{0};
     }
-    std::vector<std::string> lines =
-        SplitTextLines(ReadDosFile(configName, kConfigLocation));
+    std::vector<std::string> lines = SplitTextLines(ReadDosFile(configName, kConfigLocation));
     if (lines.size() < 4) {
-      throw RunError(fail::kInputPastEnd, kConfigLocation,
-                     FileTrouble{"read", FullDosPath(configName),
-                                 "it has " + std::to_string(lines.size()) +
-                                     " lines, not the 4 it must have"});
+      throw RunError(
+          fail::kInputPastEnd, kConfigLocation,
+          FileTrouble{"read", FullDosPath(configName),
+                      "it has " + std::to_string(lines.size()) + " lines, not the 4 it must have"});
     }
     s.startup.ConfigLines = lines;
     CallerRecord& c = s.caller;
@@ -278,8 +279,7 @@ void DetectTerminal(Session& s) {
     if (reply.bracket()) {
       s.caller.AnsiTerminal = true;
       com.ComPurge();
-      DetectCallerCharset(s, reply,
-                          static_cast<int>(AbsoluteMs(s.platform.clock.Now()) - sentMs));
+      DetectCallerCharset(s, reply, static_cast<int>(AbsoluteMs(s.platform.clock.Now()) - sentMs));
       return;
     }
   }

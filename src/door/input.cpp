@@ -90,8 +90,8 @@ struct LineEditor {
     if (cur.empty() && !wrapped.empty()) {
       cur = wrapped.back();
       wrapped.pop_back();
-      s.display.CursorCol = static_cast<int16_t>(
-          cur.size() + (wrapped.empty() ? static_cast<size_t>(entryCol) : 1));
+      s.display.CursorCol =
+          static_cast<int16_t>(cur.size() + (wrapped.empty() ? static_cast<size_t>(entryCol) : 1));
       s.display.CursorRow = static_cast<int16_t>(s.display.CursorRow - 1);
       Display(s.out, "", {.fg = 15, .row = s.display.CursorRow, .col = s.display.CursorCol});
       wrappedLength = 0;
@@ -223,7 +223,8 @@ void TimeCheck(Session& s, int32_t& lastActivity) {
   // Once in each window of an idle span: the line is checked, and checking
   // it again a second later would find nothing new.
   const int window = PortRefreshWindow(idle);
-  if (window != 0 && PortRefreshApplies(s.caller) && !PortRefreshDone(s.input, lastActivity, window)) {
+  if (window != 0 && PortRefreshApplies(s.caller) &&
+      !PortRefreshDone(s.input, lastActivity, window)) {
     s.input.RefreshedMark = lastActivity;
     s.input.RefreshedWindow = static_cast<int16_t>(window);
     RefreshPort(s);

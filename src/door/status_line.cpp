@@ -15,8 +15,8 @@ void StatusLine(Session& s) {
   if (!s.caller.LocalDisplay) return;
   s.input.HelpShown = false;
   ShowSysopRows(s.platform.console, s.display,
-                StatusRows(s.caller, s.program.ProgramTitle + s.program.ProgramVersion, s.input.TimeLeft,
-                           s.platform.clock.Now()));
+                StatusRows(s.caller, s.program.ProgramTitle + s.program.ProgramVersion,
+                           s.input.TimeLeft, s.platform.clock.Now()));
 }
 
 }  // namespace rb

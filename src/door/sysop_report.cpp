@@ -142,7 +142,8 @@ void ReportToSysop(Session& s, const std::string& message) {
   if (s.platform.log) s.platform.log->Report(NodeText(s.caller), message);
 }
 
-std::string ScoreGivenUpMessage(const CallerRecord& caller, int32_t account, const std::string& lockPath) {
+std::string ScoreGivenUpMessage(const CallerRecord& caller, int32_t account,
+                                const std::string& lockPath) {
   return "the caller hung up while another node held " + lockPath +
          "; the door gave up waiting for it, so the score files hold nothing of this run (" +
          caller.UserName + ", account " + std::to_string(account) + ")";

@@ -34,7 +34,8 @@ void ReportToSysop(Session& s, const std::string& message);
 // The report of a score step given up after a hang-up because another
 // node held the score lock `lockPath` (a full path); `account` is what
 // the caller had at stake.
-std::string ScoreGivenUpMessage(const CallerRecord& caller, int32_t account, const std::string& lockPath);
+std::string ScoreGivenUpMessage(const CallerRecord& caller, int32_t account,
+                                const std::string& lockPath);
 
 // The steps that carry a location number in LINTEL.ERR and in the reports.
 enum class StepFile {

@@ -98,7 +98,7 @@ std::string TimesOnText(int16_t timesOn) {
 int TitleColumn(size_t titleLength, int penCol) {
   const long diff = 79 - static_cast<long>(std::min<size_t>(titleLength, 10000));
   long column = diff >= 0 ? diff / 2 : -((-diff + 1) / 2);  // floor(diff / 2)
-  if (diff % 2 != 0 && column % 2 != 0) ++column;          // a half goes to the even one
+  if (diff % 2 != 0 && column % 2 != 0) ++column;           // a half goes to the even one
   if (penCol > column) column = penCol + 2;
   return static_cast<int>(std::max(column, 1L));
 }
@@ -147,11 +147,13 @@ SysopRows HelpRows(const CallerRecord& c) {
   RowPen pen(rows);
   NodeField(pen, c.NodeNumber);
   if (c.DropFileType == 1 || c.DropFileType == 2) {
-    pen.Write("ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
-              "\x1b = Level-");
+    pen.Write(
+        "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
+        "\x1b = Level-");
   } else {
-    pen.Write(" \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
-              "\x1b = Subtract Level ");
+    pen.Write(
+        " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
+        "\x1b = Subtract Level ");
   }
   pen.Move(25, 1);
   pen.Write("  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");

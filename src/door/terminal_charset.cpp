@@ -60,7 +60,8 @@ void CursorReport::Feed(uint8_t byte) {
 CharsetChoice CharsetSetting(const char* value) {
   const std::string v = value ? value : "";
   std::string lower;
-  for (char ch : v) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+  for (char ch : v)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
   if (lower == "utf8" || lower == "utf-8") return CharsetChoice::kUtf8;
   if (lower == "cp437") return CharsetChoice::kCp437;
   return CharsetChoice::kAuto;
@@ -98,13 +99,13 @@ void DetectCallerCharset(Session& s, const CursorReport& first, int answerMs) {
   // From column 1 the probe cannot reach the right margin and wrap.
   SendToCaller(s.out, "\r" + std::string(kProbeChar) + s.display.EscChar + "[6n");
   CursorReport probe;
-  const int waitMs =
-      std::min(kProbeWaitMaxMs, kProbeWaitFloorMs + 2 * std::max(answerMs, 0));
+  const int waitMs = std::min(kProbeWaitMaxMs, kProbeWaitFloorMs + 2 * std::max(answerMs, 0));
   AwaitCursorReport(s, probe, waitMs);
   const bool utf8 = probe.complete() && probe.col() == kUtf8Column;
   const int drawn = utf8 ? 1 : kCp437Cells;
-  SendToCaller(s.out, "\r" + std::string(static_cast<size_t>(drawn), ' ') + s.display.EscChar + "[" +
-                      std::to_string(first.row()) + ";" + std::to_string(first.col()) + "H");
+  SendToCaller(s.out, "\r" + std::string(static_cast<size_t>(drawn), ' ') + s.display.EscChar +
+                          "[" + std::to_string(first.row()) + ";" + std::to_string(first.col()) +
+                          "H");
   com.ComPurge();
   if (utf8) com.SetCallerUtf8(true);
 }

@@ -68,10 +68,7 @@ std::unique_ptr<WatchNode> WatchNode::Open(LocalConsole& console, Clock& clock) 
 
 WatchNode::WatchNode(std::unique_ptr<watch::WatchListener> listener, LocalConsole& console,
                      Clock& clock)
-    : listener_(std::move(listener)),
-      console_(console),
-      clock_(clock),
-      watcherIn_(kMaxRequest) {
+    : listener_(std::move(listener)), console_(console), clock_(clock), watcherIn_(kMaxRequest) {
   const LocalTime now = clock_.Now();
   startedAt_ = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
 }
@@ -180,8 +177,8 @@ void WatchNode::Answer(Caller& c, const watch::Message& m) {
   }
   if (m.type != Msg::kWatch) return;
   if (watcher_ >= 0) {
-    SendSmall(c.fd, Frame(Msg::kDenied, "already watched from " + watcherTerminal_ + " since " +
-                                            watcherSince_));
+    SendSmall(c.fd, Frame(Msg::kDenied,
+                          "already watched from " + watcherTerminal_ + " since " + watcherSince_));
     return;
   }
   // The connection becomes the watcher's: it is no longer the caller list's

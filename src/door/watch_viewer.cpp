@@ -171,7 +171,11 @@ void Viewer::ShowNotice() {
   std::string text = std::string(" ") + kNoShellFromWatch;
   text.resize(TextScreen::kCols, ' ');
   // Over the status line until the node's picture comes back whole.
-  Put("\x1b" "7\x1b[25;1H\x1b[0;1;37;41m" + text + "\x1b[0m\x1b" "8");
+  Put("\x1b"
+      "7\x1b[25;1H\x1b[0;1;37;41m" +
+      text +
+      "\x1b[0m\x1b"
+      "8");
   repaintAt_ = NowMs() + kNoticeMs;
 }
 

@@ -39,8 +39,8 @@ std::string CodeFromSpeed(const std::string& speed) {
   return speed;
 }
 
-void ParseCallInfo(const std::vector<std::string>& lines, const LocalTime& /*now*/,
-                   CallerRecord& c, DropFileHeld& h) {
+void ParseCallInfo(const std::vector<std::string>& lines, const LocalTime& /*now*/, CallerRecord& c,
+                   DropFileHeld& h) {
   std::vector<std::string> L = TakeLines(lines, kCallInfoLines);
   auto at = [&L](size_t n) -> std::string& { return L[n - 1]; };
 
@@ -98,19 +98,35 @@ std::string FormatCallInfo(const CallerRecord& c, const DropFileTimes& in, const
       held(3),  // city
       NumberText(c.SecurityLevel),
       NumberText(in.TimeLeft),
-      held(6), held(7),  // colour line, password
+      held(6),
+      held(7),  // colour line, password
       NumberText(c.UserRecordNumber),
       NumberText(c.MinutesOnline),
-      held(10), held(11), held(12),
-      held(13), held(14), held(15), held(16),
-      held(17), held(18), held(19), held(20), held(21),
+      held(10),
+      held(11),
+      held(12),
+      held(13),
+      held(14),
+      held(15),
+      held(16),
+      held(17),
+      held(18),
+      held(19),
+      held(20),
+      held(21),
       NumberText(c.TimesOn),
-      held(23), held(24),
+      held(23),
+      held(24),
       NumberText(c.Uploads),
       NumberText(c.Downloads),
-      held(27), held(28), held(29), held(30),
+      held(27),
+      held(28),
+      held(29),
+      held(30),
       c.PortSpeed,
-      held(32), held(33), held(34),
+      held(32),
+      held(33),
+      held(34),
       NumberText(c.NodeNumber),
       held(36),
   };

@@ -80,20 +80,28 @@ std::string FormatDoorSys(const CallerRecord& c, const DropFileTimes& in, const 
       YesNo(c.PageBell),
       YesNo(c.CallerAlarm),
       c.UserName,
-      held(11), held(12), held(13), held(14),  // city, phones, password
+      held(11),
+      held(12),
+      held(13),
+      held(14),  // city, phones, password
       NumberText(c.SecurityLevel),
       NumberText(c.TimesOn),
       c.LastCallDate,
       held(18),  // seconds left: the BBS recomputes it from line 19
       NumberText(in.TimeLeft),
-      held(20), held(21), held(22), held(23),
+      held(20),
+      held(21),
+      held(22),
+      held(23),
       TrimLeft(held(24)),
       held(25),
       NumberText(c.UserRecordNumber),
       held(27),
       NumberText(c.Uploads),
       NumberText(c.Downloads),
-      held(30), held(31), held(32),
+      held(30),
+      held(31),
+      held(32),
   };
   // A 32-line host gets 32 lines back, a 52-line host 52.
   bool has33 = !held(33).empty();

@@ -46,11 +46,15 @@ std::string FormatDorInfo(const CallerRecord& c, const DropFileTimes& in, const 
   auto held = [&h](size_t n) { return LineAt(h.lines, n); };
   std::vector<std::string> out = {
       TrimBlanks(held(1)),  // BBS name
-      held(2), held(3),     // sysop first and last name
+      held(2),
+      held(3),  // sysop first and last name
       c.LocalOnly ? std::string("COM0") : held(4),
-      held(5), held(6),
+      held(5),
+      held(6),
       c.FirstName,
-      held(8), held(9), held(10),  // last name, city, graphics
+      held(8),
+      held(9),
+      held(10),  // last name, city, graphics
       SignBlankText(c.SecurityLevel),
       SignBlankText(in.TimeLeft),
   };

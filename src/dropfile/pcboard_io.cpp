@@ -22,8 +22,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-
-
 Bytes ReadBytes(std::string_view dosName, int location) {
   // An empty name (a blank line 29 in PCBOARD.DAT) is no file at all.
   if (dosName.empty()) throw RunError(fail::kBadFileName, location);
@@ -45,9 +43,11 @@ void ReadUserRecord(const DropFileJob& job, int location) {
   const std::string& path = job.held.pcboard.userFilePath;
   if (path.empty()) throw RunError(fail::kBadFileName, location);
   const bool numbered = c.UserRecordNumber >= 1;
-  const uint64_t offset = numbered ? static_cast<uint64_t>(c.UserRecordNumber - 1) * pcb::kUserRecordSize : 0;
+  const uint64_t offset =
+      numbered ? static_cast<uint64_t>(c.UserRecordNumber - 1) * pcb::kUserRecordSize : 0;
   // Opened even without a record to read, so a missing file is reported first.
-  const std::string record = ReadDosFileAt(path, offset, numbered ? pcb::kUserRecordSize : 0, location);
+  const std::string record =
+      ReadDosFileAt(path, offset, numbered ? pcb::kUserRecordSize : 0, location);
   if (!numbered) throw RunError(fail::kBadRecordNumber, location);
   pcb::ParseUserRecordBytes(
       std::span(reinterpret_cast<const uint8_t*>(record.data()), record.size()), c.DropFileType, c,

@@ -18,10 +18,10 @@ struct PcBoardHeld;
 
 namespace pcb {
 
-constexpr size_t kSysRecordSize = 128;    // PCBOARD.SYS record 1
-constexpr size_t kUserRecordSize = 400;   // one user of the BBS user file
-constexpr size_t kUsersSysShort = 258;    // USERS.SYS below version 1500
-constexpr size_t kUsersSysLong = 285;     // USERS.SYS from version 1500 on
+constexpr size_t kSysRecordSize = 128;   // PCBOARD.SYS record 1
+constexpr size_t kUserRecordSize = 400;  // one user of the BBS user file
+constexpr size_t kUsersSysShort = 258;   // USERS.SYS below version 1500
+constexpr size_t kUsersSysLong = 285;    // USERS.SYS from version 1500 on
 constexpr int16_t kUsersSysLongVersion = 1500;
 constexpr size_t kPcBoardDatLines = 119;  // PCBOARD.DAT must have them all
 constexpr size_t kUserFileLine = 29;      // PCBOARD.DAT: path of the user file
@@ -32,16 +32,16 @@ constexpr int16_t kTypeUsersSys = 2;
 
 // Location numbers the error log shows for each step.
 namespace loc {
-constexpr int kReadSys = 50;         // ReadPcBoardSys: PCBOARD.SYS
-constexpr int kReadDat = 60;         // PCBOARD.DAT, both readers
-constexpr int kReadUser = 70;        // ReadPcBoardSys: user file
-constexpr int kUsersReadSys = 80;    // ReadUsersSys: PCBOARD.SYS
-constexpr int kUsersReadUser = 100;  // ReadUsersSys: user file
-constexpr int kUsersShort = 110;     // ReadUsersSys: USERS.SYS, too short
-constexpr int kWriteUser = 9920;     // WritePcBoardSys: user file
-constexpr int kWriteSys = 9921;      // WritePcBoardSys: PCBOARD.SYS
-constexpr int kUsersWriteUser = 9923;  // WriteUsersSys: user file
-constexpr int kUsersWriteSys = 180;    // WriteUsersSys: PCBOARD.SYS, layout
+constexpr int kReadSys = 50;            // ReadPcBoardSys: PCBOARD.SYS
+constexpr int kReadDat = 60;            // PCBOARD.DAT, both readers
+constexpr int kReadUser = 70;           // ReadPcBoardSys: user file
+constexpr int kUsersReadSys = 80;       // ReadUsersSys: PCBOARD.SYS
+constexpr int kUsersReadUser = 100;     // ReadUsersSys: user file
+constexpr int kUsersShort = 110;        // ReadUsersSys: USERS.SYS, too short
+constexpr int kWriteUser = 9920;        // WritePcBoardSys: user file
+constexpr int kWriteSys = 9921;         // WritePcBoardSys: PCBOARD.SYS
+constexpr int kUsersWriteUser = 9923;   // WriteUsersSys: user file
+constexpr int kUsersWriteSys = 180;     // WriteUsersSys: PCBOARD.SYS, layout
 constexpr int kUsersWriteShort = 9930;  // WriteUsersSys: USERS.SYS, short
 constexpr int kUsersWriteLong = 9935;   // WriteUsersSys: USERS.SYS, long
 }  // namespace loc
@@ -88,8 +88,8 @@ void ParseUsersSys(std::span<const uint8_t> file, CallerRecord& c, PcBoardHeld& 
 // Record 1 of PCBOARD.SYS with the door's fields put back, followed by
 // every byte the file had after record 1. `timeLeft` is the minutes left
 // now. Failure 5 at `location` when no record is held.
-std::vector<uint8_t> PatchPcBoardSys(const PcBoardHeld& h, const CallerRecord& c,
-                                     int16_t timeLeft, int16_t type, int location);
+std::vector<uint8_t> PatchPcBoardSys(const PcBoardHeld& h, const CallerRecord& c, int16_t timeLeft,
+                                     int16_t type, int location);
 
 // The caller's 400-byte user record with the door's fields put back.
 // A SecurityLevel outside 0-255 does not fit the record's byte: failure 5

@@ -86,7 +86,8 @@ std::string ReplaceTail(std::string_view path, size_t n, std::string_view tail) 
   return std::string(path.substr(0, path.size() - std::min(n, path.size()))) + std::string(tail);
 }
 
-std::string PcBoardDatPath(std::string_view dropFilePath, int16_t type, std::string_view pcbdatEnv) {
+std::string PcBoardDatPath(std::string_view dropFilePath, int16_t type,
+                           std::string_view pcbdatEnv) {
   if (!pcbdatEnv.empty()) return std::string(pcbdatEnv);
   if (type == kTypePcBoardSys) return ReplaceTail(TrimBlanks(dropFilePath), 3, "DAT");
   return ReplaceTail(dropFilePath, 9, "PCBOARD.DAT");
@@ -104,8 +105,8 @@ std::string PcBoardDatUserFile(const std::vector<std::string>& lines) {
   return TrimBlanks(lines[kUserFileLine - 1]);
 }
 
-std::vector<uint8_t> PatchPcBoardSys(const PcBoardHeld& h, const CallerRecord& c,
-                                     int16_t timeLeft, int16_t type, int location) {
+std::vector<uint8_t> PatchPcBoardSys(const PcBoardHeld& h, const CallerRecord& c, int16_t timeLeft,
+                                     int16_t type, int location) {
   if (h.sysFile.size() < kSysRecordSize) throw RunError(fail::kIllegalFunctionCall, location);
   // Switches and texts go in only where their value changed: what the
   // sysop left alone comes back in the host's own bytes.

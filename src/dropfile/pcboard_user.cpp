@@ -17,20 +17,20 @@ namespace rb {
 namespace {
 
 // Offsets in a user record.
-constexpr size_t kCity = 25;          // text 24
-constexpr size_t kDataPhone = 61;     // text 13
-constexpr size_t kHomePhone = 74;     // text 13
-constexpr size_t kLastCall = 87;      // text 6: date of last call, YYMMDD
-constexpr size_t kExpert = 98;        // character: expert mode
-constexpr size_t kProtocol = 99;      // character: protocol letter
-constexpr size_t kNewFiles = 101;     // text 6: last new-files scan, YYMMDD
-constexpr size_t kSecurity = 107;     // byte: security level
-constexpr size_t kTimesOn = 108;      // int16: calls made
-constexpr size_t kPageLength = 110;   // byte: lines per page
-constexpr size_t kUploads = 111;      // int16: files uploaded
-constexpr size_t kDownloads = 113;    // int16: files downloaded
-constexpr size_t kComment = 123;      // text 30
-constexpr size_t kExpiry = 185;       // text 6: account expiry, YYMMDD
+constexpr size_t kCity = 25;         // text 24
+constexpr size_t kDataPhone = 61;    // text 13
+constexpr size_t kHomePhone = 74;    // text 13
+constexpr size_t kLastCall = 87;     // text 6: date of last call, YYMMDD
+constexpr size_t kExpert = 98;       // character: expert mode
+constexpr size_t kProtocol = 99;     // character: protocol letter
+constexpr size_t kNewFiles = 101;    // text 6: last new-files scan, YYMMDD
+constexpr size_t kSecurity = 107;    // byte: security level
+constexpr size_t kTimesOn = 108;     // int16: calls made
+constexpr size_t kPageLength = 110;  // byte: lines per page
+constexpr size_t kUploads = 111;     // int16: files uploaded
+constexpr size_t kDownloads = 113;   // int16: files downloaded
+constexpr size_t kComment = 123;     // text 30
+constexpr size_t kExpiry = 185;      // text 6: account expiry, YYMMDD
 
 // Days before each month; PCBoard counts no leap day within a year.
 constexpr int32_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};

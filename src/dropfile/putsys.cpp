@@ -48,7 +48,7 @@ bool PutSys(const DropFileJob& job) {
     case 6: WriteDorInfo(job); return true;
     case 7: WriteSfDoors(job); return true;
     case 8: WriteUserInfo(job); return true;  // the DOOR.SYS beside it is not
-    case 9: return true;  // GTUSER.BBS is not expected back
+    case 9: return true;                      // GTUSER.BBS is not expected back
     case 10: WriteTriBbs(job); return true;
     case 11: return true;  // DOOR32.SYS hosts never read it back
     default: return false;
@@ -68,11 +68,8 @@ void RemoveDropFileTemporaries(const DropFileJob& job) {
     case 6:
     case 7:
     case 8:
-    case 10:
-      RemoveStaleTemporariesOf(path, true);
-      break;
-    default:
-      break;  // nothing is written back
+    case 10: RemoveStaleTemporariesOf(path, true); break;
+    default: break;  // nothing is written back
   }
 }
 

@@ -68,19 +68,31 @@ std::string FormatSfDoors(const CallerRecord& c, const DropFileTimes& in, const 
       c.ConnectSpeed == "LOCAL" ? std::string("0") : c.ConnectSpeed,
       NumberText(c.ComPort),
       NumberText(in.TimeLeft),
-      held(8), held(9), held(10),
+      held(8),
+      held(9),
+      held(10),
       NumberText(c.SecurityLevel),
       NumberText(c.Uploads),
       NumberText(c.Downloads),
       NumberText(c.TimeAllowed),
       held(15),  // logon seconds
       held(16),  // the value read, unchanged (see ParseSfDoors)
-      held(17), held(18), held(19), held(20),
+      held(17),
+      held(18),
+      held(19),
+      held(20),
       c.ErrorCorrecting ? "TRUE" : "FALSE",
-      held(22), held(23),
+      held(22),
+      held(23),
       NumberText(c.NodeNumber),
-      held(25), held(26), held(27), held(28), held(29), held(30),
-      held(31), held(32),  // home phone, city
+      held(25),
+      held(26),
+      held(27),
+      held(28),
+      held(29),
+      held(30),
+      held(31),
+      held(32),  // home phone, city
   };
   if (!held(33).empty()) out.push_back(held(33));
   return JoinLines(out, h.lineEnd);

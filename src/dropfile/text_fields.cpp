@@ -10,8 +10,7 @@
 
 namespace rb {
 
-std::vector<std::string> TakeLines(const std::vector<std::string>& lines, size_t count,
-                                   bool trim) {
+std::vector<std::string> TakeLines(const std::vector<std::string>& lines, size_t count, bool trim) {
   std::vector<std::string> out(count);
   size_t n = std::min(count, lines.size());
   for (size_t i = 0; i < n; ++i) out[i] = trim ? TrimBlanks(lines[i]) : lines[i];

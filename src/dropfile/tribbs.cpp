@@ -54,7 +54,9 @@ std::string FormatTriBbs(const CallerRecord& c, const DropFileTimes& in, const D
       held(5),  // expert mode
       YesNo(c.AnsiTerminal),
       NumberText(in.TimeLeft),
-      held(8), held(9), held(10),  // phone, city, birth date
+      held(8),
+      held(9),
+      held(10),  // phone, city, birth date
       NumberText(c.NodeNumber),
       NumberText(c.ComPort),
       speed(c.ConnectSpeed),

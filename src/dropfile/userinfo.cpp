@@ -7,8 +7,8 @@
 
 namespace rb {
 
-void ParseUserInfo(const std::vector<std::string>& lines, const LocalTime& /*now*/,
-                   CallerRecord& c, DropFileHeld& h) {
+void ParseUserInfo(const std::vector<std::string>& lines, const LocalTime& /*now*/, CallerRecord& c,
+                   DropFileHeld& h) {
   std::vector<std::string> L = TakeLines(lines, kUserInfoLines);
   auto at = [&L](size_t n) -> std::string& { return L[n - 1]; };
 
@@ -37,13 +37,22 @@ std::string FormatUserInfo(const CallerRecord& c, const DropFileTimes& in, const
   std::vector<std::string> out = {
       c.UserName,
       c.ConnectSpeed,
-      held(3), held(4),
+      held(3),
+      held(4),
       c.ErrorCorrecting ? "Y" : "N",
-      held(6), held(7),
+      held(6),
+      held(7),
       NumberText(in.TimeLeft),
-      held(9), held(10), held(11), held(12), held(13),
-      held(14), held(15), held(16),  // 15 is the alias
-      held(17), held(18),
+      held(9),
+      held(10),
+      held(11),
+      held(12),
+      held(13),
+      held(14),
+      held(15),
+      held(16),  // 15 is the alias
+      held(17),
+      held(18),
       TrimBlanks(held(19)),
   };
   return JoinLines(out, h.lineEnd);

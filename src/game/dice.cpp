@@ -5,8 +5,8 @@
 
 #include "base/numbers.h"
 #include "door/input.h"
-#include "game/game_state.h"
 #include "game/flow.h"
+#include "game/game_state.h"
 #include "platform/music.h"
 #include "screen/display.h"
 
@@ -14,10 +14,10 @@ namespace rb {
 namespace {
 
 // Code-page 437 bytes of the board.
-constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8',
-               kBottomRight = '\xBC', kDouble = '\xCD', kVertical = '\xBA', kBracketLeft = '\xB5',
-               kBracketRight = '\xC6', kThin = '\xB3', kThinLine = '\xC4', kCorner = '\xD9',
-               kLowerHalf = '\xDC', kFull = '\xDB';
+constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC',
+               kDouble = '\xCD', kVertical = '\xBA', kBracketLeft = '\xB5', kBracketRight = '\xC6',
+               kThin = '\xB3', kThinLine = '\xC4', kCorner = '\xD9', kLowerHalf = '\xDC',
+               kFull = '\xDB';
 
 constexpr const char* kBetTune = "t110 l8 ms mn o1 f d";
 constexpr const char* kWinTune = "t110 l8 ms mn o3 c l6 g l8 e";

@@ -2,9 +2,9 @@
 #include "door/exit_door.h"
 #include "door/input.h"
 #include "door/show_file.h"
-#include "game/game_state.h"
 #include "game/flow.h"
 #include "game/game_files.h"
+#include "game/game_state.h"
 #include "screen/display.h"
 
 namespace rb {

@@ -109,7 +109,8 @@ std::vector<ScoreRecord> ParseScoreRecordsUpTo(std::string_view bytes) {
 std::string FormatTopTenSeed(std::string_view bulletinName, const TenScores& list) {
   std::string out(bulletinName);
   out += kCrLf;
-  for (const ScoreRecord& r : list) out.append(PrintedNumber(r.score)).append(",").append(r.name).append(kCrLf);
+  for (const ScoreRecord& r : list)
+    out.append(PrintedNumber(r.score)).append(",").append(r.name).append(kCrLf);
   return out;
 }
 
@@ -165,12 +166,14 @@ void StartupFiles(GameSession& s) {
     ReplaceDosFile(kScoreFileName, FormatScoreFile(DefaultScoreList(today)), loc::kWeeklyReset);
   }
 
-  if (const std::optional<std::string> cfg = ReadDosFileIfPresent(kGameConfigName, loc::kGameConfig)) {
+  if (const std::optional<std::string> cfg =
+          ReadDosFileIfPresent(kGameConfigName, loc::kGameConfig)) {
     g.BulletinName = ReadItems(*cfg, kConfigItems, loc::kGameConfig)[kConfigItems - 1];
   }
   RemoveBulletinTemporaries(s.program, s.game.BulletinName);
 
-  if (const std::optional<std::string> scores = ReadDosFileIfPresent(kScoreFileName, loc::kScoreFile)) {
+  if (const std::optional<std::string> scores =
+          ReadDosFileIfPresent(kScoreFileName, loc::kScoreFile)) {
     g.ScoreList = ParseScoreFile(*scores, loc::kScoreFile);
   } else {
     g.ScoreList = DefaultScoreList(today);

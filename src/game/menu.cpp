@@ -2,8 +2,8 @@
 #include "bulletin/top_ten.h"
 #include "door/input.h"
 #include "door/show_file.h"
-#include "game/game_state.h"
 #include "game/flow.h"
+#include "game/game_state.h"
 #include "platform/dos_files.h"
 #include "screen/box.h"
 #include "screen/display.h"
@@ -33,7 +33,7 @@ NextScreen MainMenu(GameSession& s) {
                 .titleFg = 4,
                 .titleBg = 1});
   static const char* const kLines[] = {"            ", "{B{)egin Game", "{I{)nstructions",
-                                        "{L{)ook at Scores", "{Q{)uit to BBS"};
+                                       "{L{)ook at Scores", "{Q{)uit to BBS"};
   int16_t row = 9;
   for (const char* line : kLines)
     Display(s.out, line, {.fg = 2, .row = row++, .col = 40, .newLine = true, .markup = true});

@@ -7,8 +7,8 @@
 namespace rb {
 
 void GameRandom::Reseed(int32_t seed) {
-  const uint64_t fine = static_cast<uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const uint64_t fine =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::seed_seq seq{static_cast<uint32_t>(seed), static_cast<uint32_t>(fine),
                     static_cast<uint32_t>(fine >> 32), static_cast<uint32_t>(getpid())};
   engine_.seed(seq);

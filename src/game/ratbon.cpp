@@ -6,9 +6,9 @@
 #include "door/init_door.h"
 #include "door/input.h"
 #include "door/show_file.h"
-#include "game/game_state.h"
 #include "game/flow.h"
 #include "game/game_files.h"
+#include "game/game_state.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
 

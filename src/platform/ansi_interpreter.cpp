@@ -17,8 +17,8 @@ namespace rb {
 namespace {
 
 // Caps that keep a runaway or hostile sequence from growing without bound.
-constexpr int kMaxParams = 16;         // more parameters: the sequence is dropped
-constexpr int kMaxParamValue = 9999;   // larger numbers are taken as this
+constexpr int kMaxParams = 16;            // more parameters: the sequence is dropped
+constexpr int kMaxParamValue = 9999;      // larger numbers are taken as this
 constexpr size_t kMaxSequenceBytes = 64;  // longer: the rest is skipped to the final byte
 constexpr int kTabWidth = 8;
 
@@ -61,8 +61,8 @@ constexpr Transition kTransitions[] = {
     {kEscape, 0x00, 0x1A, Act::kAbort, kGround},  // a control byte ends the broken sequence
     {kEscape, 0x1B, 0x1B, Act::kNone, kEscape},   // ESC ESC: the second one starts afresh
     {kEscape, 0x1C, 0x1F, Act::kAbort, kGround},
-    {kEscape, 0x20, 0x5A, Act::kNone, kGround},       // ESC + anything but "[": dropped
-    {kEscape, 0x5B, 0x5B, Act::kStartCsi, kCsi},      // ESC [
+    {kEscape, 0x20, 0x5A, Act::kNone, kGround},   // ESC + anything but "[": dropped
+    {kEscape, 0x5B, 0x5B, Act::kStartCsi, kCsi},  // ESC [
     {kEscape, 0x5C, 0x7E, Act::kNone, kGround},
     {kEscape, 0x7F, 0xFF, Act::kAbort, kGround},
 
@@ -159,7 +159,9 @@ void CursorForward(Context& c, const Params& p) {
 void CursorBack(Context& c, const Params& p) {
   c.screen.SetCursor(c.screen.CursorRow(), c.screen.CursorCol() - p.CountOr1(0));
 }
-void CursorPosition(Context& c, const Params& p) { c.screen.SetCursor(p.CountOr1(0), p.CountOr1(1)); }
+void CursorPosition(Context& c, const Params& p) {
+  c.screen.SetCursor(p.CountOr1(0), p.CountOr1(1));
+}
 
 // Only the whole-screen erase; it clears the text window, not the sysop's
 // status rows below it.
@@ -270,26 +272,13 @@ void AnsiInterpreter::Step(unsigned char b) {
   const Entry step = kLookup[state_][b];
   state_ = step.next;
   switch (step.act) {
-    case Act::kPrint:
-      screen_.WriteGlyph(b);
-      break;
-    case Act::kNone:
-      break;
-    case Act::kBackspace:
-      screen_.BackspaceCursor();
-      break;
-    case Act::kTab:
-      Tab(screen_);
-      break;
-    case Act::kLineFeed:
-      screen_.LineFeed();
-      break;
-    case Act::kReturn:
-      screen_.CarriageReturn();
-      break;
-    case Act::kStartCsi:
-      params_.clear();
-      break;
+    case Act::kPrint: screen_.WriteGlyph(b); break;
+    case Act::kNone: break;
+    case Act::kBackspace: screen_.BackspaceCursor(); break;
+    case Act::kTab: Tab(screen_); break;
+    case Act::kLineFeed: screen_.LineFeed(); break;
+    case Act::kReturn: screen_.CarriageReturn(); break;
+    case Act::kStartCsi: params_.clear(); break;
     case Act::kCollect:
       if (params_.size() < kMaxSequenceBytes) {
         params_.push_back(static_cast<char>(b));

@@ -90,8 +90,9 @@ int64_t AbsoluteMs(const LocalTime& t) {
 void FakeClock::Advance(int64_t ms) {
   if (ms <= 0) return;  // the fake clock, like the real one, never runs back
   slept_ += ms;
-  int64_t msOfDay = ((static_cast<int64_t>(now_.hour) * 60 + now_.minute) * 60 + now_.second) * 1000 +
-                    now_.millis + ms;
+  int64_t msOfDay =
+      ((static_cast<int64_t>(now_.hour) * 60 + now_.minute) * 60 + now_.second) * 1000 +
+      now_.millis + ms;
   // Floor division, so a hand-set time with odd fields still lands on a day.
   int64_t carry = msOfDay / kMsPerDay;
   msOfDay %= kMsPerDay;

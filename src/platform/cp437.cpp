@@ -7,6 +7,8 @@ namespace rb {
 
 namespace {
 
+// One row of sixteen per line, the row's first code at the end.
+// clang-format off
 constexpr std::array<std::string_view, 256> kGlyphs = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",  // 00-0F
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",  // 10-1F
@@ -25,6 +27,7 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",  // E0-EF
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",  // F0-FF
 };
+// clang-format on
 
 // Decodes the first code point of a well-formed UTF-8 text (the table's own
 // entries, so no error paths are needed).

@@ -80,25 +80,36 @@ struct ErrnoFailure {
 // What is not listed is DOS's catch-all, 75 "Path/File access error".
 constexpr ErrnoFailure kErrnoFailures[] = {
     {ENOENT, fail::kFileNotFound},
-    {ENOSPC, fail::kDiskFull},           {EDQUOT, fail::kDiskFull},
+    {ENOSPC, fail::kDiskFull},
+    {EDQUOT, fail::kDiskFull},
     {EFBIG, fail::kDiskFull},
-    {EACCES, fail::kPermissionDenied},   {EPERM, fail::kPermissionDenied},
-    {EROFS, fail::kPermissionDenied},    {ETXTBSY, fail::kPermissionDenied},
-    {EBUSY, fail::kPermissionDenied},    {ENOLCK, fail::kPermissionDenied},
+    {EACCES, fail::kPermissionDenied},
+    {EPERM, fail::kPermissionDenied},
+    {EROFS, fail::kPermissionDenied},
+    {ETXTBSY, fail::kPermissionDenied},
+    {EBUSY, fail::kPermissionDenied},
+    {ENOLCK, fail::kPermissionDenied},
     {EDEADLK, fail::kPermissionDenied},
-    {ENAMETOOLONG, fail::kBadFileName},  {EINVAL, fail::kBadFileName},
+    {ENAMETOOLONG, fail::kBadFileName},
+    {EINVAL, fail::kBadFileName},
     {EILSEQ, fail::kBadFileName},
-    {ENOTDIR, fail::kPathNotFound},      {ELOOP, fail::kPathNotFound},
+    {ENOTDIR, fail::kPathNotFound},
+    {ELOOP, fail::kPathNotFound},
     {EISDIR, fail::kPathFileAccess},
     {EEXIST, 58 /* File Already Exists */},
-    {EIO, fail::kDeviceIo},              {EAGAIN, fail::kDeviceIo},
-    {ESTALE, fail::kDeviceIo},           {EREMOTEIO, fail::kDeviceIo},
+    {EIO, fail::kDeviceIo},
+    {EAGAIN, fail::kDeviceIo},
+    {ESTALE, fail::kDeviceIo},
+    {EREMOTEIO, fail::kDeviceIo},
     {ETIMEDOUT, fail::kDeviceTimeout},
-    {ENXIO, fail::kDeviceUnavailable},   {ENODEV, fail::kDeviceUnavailable},
-    {ENOTCONN, fail::kDeviceUnavailable}, {EHOSTDOWN, fail::kDeviceUnavailable},
+    {ENXIO, fail::kDeviceUnavailable},
+    {ENODEV, fail::kDeviceUnavailable},
+    {ENOTCONN, fail::kDeviceUnavailable},
+    {EHOSTDOWN, fail::kDeviceUnavailable},
     {ENOMEDIUM, fail::kDeviceUnavailable},
     {EBADF, fail::kBadFileNumber},
-    {ENOMEM, fail::kOutOfMemory},        {EMFILE, fail::kOutOfMemory},
+    {ENOMEM, fail::kOutOfMemory},
+    {EMFILE, fail::kOutOfMemory},
     {ENFILE, fail::kOutOfMemory},
 };
 
@@ -284,7 +295,8 @@ class TempFile {
   // nodes replacing the same file never share a temporary.
   int Create(const std::string& dir, const std::string& base) {
     const std::string prefix = JoinPath(dir, TempPrefix(base) + std::string(kTempMarker));
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     uint64_t seed = (static_cast<uint64_t>(ts.tv_sec) << 30) ^ static_cast<uint64_t>(ts.tv_nsec) ^
@@ -616,8 +628,8 @@ void WriteDosFileAt(std::string_view dosName, uint64_t offset, std::string_view 
   FdCloser closer(fd);
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                       static_cast<off_t>(offset + done));
+    ssize_t n =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail(n < 0 ? errno : ENOSPC, location, "write", path);
     done += static_cast<size_t>(n);
@@ -700,7 +712,8 @@ using LockClock = std::chrono::steady_clock;
 constexpr int kLockRetryMaxMs = 50;
 
 int MsUntil(LockClock::time_point t) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - LockClock::now()).count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(t - LockClock::now()).count();
   return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, kLockRetryMaxMs));
 }
 

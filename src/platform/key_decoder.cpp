@@ -17,52 +17,52 @@ constexpr char kEsc = '\x1b';
 
 // Sorted by bytes; one row per sequence.
 constexpr KeySequence kSequences[] = {
-    {"OA", scan::kUp},          // ESC O A    Up (xterm application cursor keys)
-    {"OB", scan::kDown},        // ESC O B    Down
-    {"OC", scan::kRight},       // ESC O C    Right
-    {"OD", scan::kLeft},        // ESC O D    Left
-    {"OF", scan::kEnd},         // ESC O F    End
-    {"OH", scan::kHome},        // ESC O H    Home
-    {"OP", scan::kF1},          // ESC O P    F1 (xterm, tmux)
-    {"OQ", scan::kF1 + 1},      // ESC O Q    F2
-    {"OR", scan::kF1 + 2},      // ESC O R    F3
-    {"OS", scan::kF1 + 3},      // ESC O S    F4
-    {"[11~", scan::kF1},        // ESC [ 11 ~ F1 (rxvt, PuTTY)
-    {"[12~", scan::kF1 + 1},    // ESC [ 12 ~ F2
-    {"[13~", scan::kF1 + 2},    // ESC [ 13 ~ F3
-    {"[14~", scan::kF1 + 3},    // ESC [ 14 ~ F4
-    {"[15~", scan::kF1 + 4},    // ESC [ 15 ~ F5
-    {"[17~", scan::kF1 + 5},    // ESC [ 17 ~ F6
-    {"[18~", scan::kF1 + 6},    // ESC [ 18 ~ F7
-    {"[19~", scan::kF1 + 7},    // ESC [ 19 ~ F8
-    {"[1~", scan::kHome},       // ESC [ 1 ~  Home (tmux, screen, Linux console)
-    {"[20~", scan::kF1 + 8},    // ESC [ 20 ~ F9
-    {"[21~", scan::kF10},       // ESC [ 21 ~ F10
-    {"[23~", scan::kF11},       // ESC [ 23 ~ F11
-    {"[24~", scan::kF12},       // ESC [ 24 ~ F12
-    {"[2~", scan::kInsert},     // ESC [ 2 ~  Insert
-    {"[3~", scan::kDelete},     // ESC [ 3 ~  Delete
-    {"[4~", scan::kEnd},        // ESC [ 4 ~  End (tmux, Linux console)
-    {"[5~", scan::kPageUp},     // ESC [ 5 ~  Page Up
-    {"[6~", scan::kPageDown},   // ESC [ 6 ~  Page Down
-    {"[7~", scan::kHome},       // ESC [ 7 ~  Home (rxvt)
-    {"[8~", scan::kEnd},        // ESC [ 8 ~  End (rxvt)
-    {"[A", scan::kUp},          // ESC [ A    Up
-    {"[B", scan::kDown},        // ESC [ B    Down
-    {"[C", scan::kRight},       // ESC [ C    Right
-    {"[D", scan::kLeft},        // ESC [ D    Left
-    {"[F", scan::kEnd},         // ESC [ F    End
-    {"[H", scan::kHome},        // ESC [ H    Home
-    {"[P", scan::kF1},          // ESC [ 1;2P F1 with a modifier (xterm)
-    {"[Q", scan::kF1 + 1},      // ESC [ 1;2Q F2 with a modifier
-    {"[R", scan::kF1 + 2},      // ESC [ 1;2R F3 with a modifier
-    {"[S", scan::kF1 + 3},      // ESC [ 1;2S F4 with a modifier
-    {"[Z", scan::kShiftTab},    // ESC [ Z    Shift-Tab
-    {"[[A", scan::kF1},         // ESC [ [ A  F1 (Linux console)
-    {"[[B", scan::kF1 + 1},     // ESC [ [ B  F2
-    {"[[C", scan::kF1 + 2},     // ESC [ [ C  F3
-    {"[[D", scan::kF1 + 3},     // ESC [ [ D  F4
-    {"[[E", scan::kF1 + 4},     // ESC [ [ E  F5
+    {"OA", scan::kUp},         // ESC O A    Up (xterm application cursor keys)
+    {"OB", scan::kDown},       // ESC O B    Down
+    {"OC", scan::kRight},      // ESC O C    Right
+    {"OD", scan::kLeft},       // ESC O D    Left
+    {"OF", scan::kEnd},        // ESC O F    End
+    {"OH", scan::kHome},       // ESC O H    Home
+    {"OP", scan::kF1},         // ESC O P    F1 (xterm, tmux)
+    {"OQ", scan::kF1 + 1},     // ESC O Q    F2
+    {"OR", scan::kF1 + 2},     // ESC O R    F3
+    {"OS", scan::kF1 + 3},     // ESC O S    F4
+    {"[11~", scan::kF1},       // ESC [ 11 ~ F1 (rxvt, PuTTY)
+    {"[12~", scan::kF1 + 1},   // ESC [ 12 ~ F2
+    {"[13~", scan::kF1 + 2},   // ESC [ 13 ~ F3
+    {"[14~", scan::kF1 + 3},   // ESC [ 14 ~ F4
+    {"[15~", scan::kF1 + 4},   // ESC [ 15 ~ F5
+    {"[17~", scan::kF1 + 5},   // ESC [ 17 ~ F6
+    {"[18~", scan::kF1 + 6},   // ESC [ 18 ~ F7
+    {"[19~", scan::kF1 + 7},   // ESC [ 19 ~ F8
+    {"[1~", scan::kHome},      // ESC [ 1 ~  Home (tmux, screen, Linux console)
+    {"[20~", scan::kF1 + 8},   // ESC [ 20 ~ F9
+    {"[21~", scan::kF10},      // ESC [ 21 ~ F10
+    {"[23~", scan::kF11},      // ESC [ 23 ~ F11
+    {"[24~", scan::kF12},      // ESC [ 24 ~ F12
+    {"[2~", scan::kInsert},    // ESC [ 2 ~  Insert
+    {"[3~", scan::kDelete},    // ESC [ 3 ~  Delete
+    {"[4~", scan::kEnd},       // ESC [ 4 ~  End (tmux, Linux console)
+    {"[5~", scan::kPageUp},    // ESC [ 5 ~  Page Up
+    {"[6~", scan::kPageDown},  // ESC [ 6 ~  Page Down
+    {"[7~", scan::kHome},      // ESC [ 7 ~  Home (rxvt)
+    {"[8~", scan::kEnd},       // ESC [ 8 ~  End (rxvt)
+    {"[A", scan::kUp},         // ESC [ A    Up
+    {"[B", scan::kDown},       // ESC [ B    Down
+    {"[C", scan::kRight},      // ESC [ C    Right
+    {"[D", scan::kLeft},       // ESC [ D    Left
+    {"[F", scan::kEnd},        // ESC [ F    End
+    {"[H", scan::kHome},       // ESC [ H    Home
+    {"[P", scan::kF1},         // ESC [ 1;2P F1 with a modifier (xterm)
+    {"[Q", scan::kF1 + 1},     // ESC [ 1;2Q F2 with a modifier
+    {"[R", scan::kF1 + 2},     // ESC [ 1;2R F3 with a modifier
+    {"[S", scan::kF1 + 3},     // ESC [ 1;2S F4 with a modifier
+    {"[Z", scan::kShiftTab},   // ESC [ Z    Shift-Tab
+    {"[[A", scan::kF1},        // ESC [ [ A  F1 (Linux console)
+    {"[[B", scan::kF1 + 1},    // ESC [ [ B  F2
+    {"[[C", scan::kF1 + 2},    // ESC [ [ C  F3
+    {"[[D", scan::kF1 + 3},    // ESC [ [ D  F4
+    {"[[E", scan::kF1 + 4},    // ESC [ [ E  F5
 };
 
 constexpr bool SequencesSorted() {
@@ -115,8 +115,9 @@ std::optional<uint8_t> AltScan(uint8_t c) {
 
 std::optional<uint8_t> FindSequence(std::string_view plain) {
   const auto* end = std::end(kSequences);
-  const auto* it = std::lower_bound(std::begin(kSequences), end, plain,
-                                    [](const KeySequence& k, std::string_view s) { return k.bytes < s; });
+  const auto* it =
+      std::lower_bound(std::begin(kSequences), end, plain,
+                       [](const KeySequence& k, std::string_view s) { return k.bytes < s; });
   if (it == end || it->bytes != plain) return std::nullopt;
   return it->scan;
 }
@@ -227,9 +228,7 @@ std::optional<uint8_t> ScanOfSequence(std::string_view afterEsc) {
   return plain ? FindSequence(*plain) : std::nullopt;
 }
 
-std::string ExtendedKey(uint8_t scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
+std::string ExtendedKey(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs) {
   if (bytes.empty()) return;

@@ -83,7 +83,7 @@ class KeyDecoder {
   int escTimeoutMs_;
   std::string buf_;
   int64_t lastByteMs_ = 0;
-  bool afterCr_ = false;  // the last key given was CR
+  bool afterCr_ = false;   // the last key given was CR
   bool skipping_ = false;  // inside an over-long sequence, up to its final byte
 };
 

@@ -78,7 +78,9 @@ class TuneBuilder {
   int eighthsSounding = 7;
 
   // A length 1-64 as given, or the default length.
-  int LengthOr(bool given, int n) const { return given && n >= kMinLength && n <= kMaxLength ? n : length; }
+  int LengthOr(bool given, int n) const {
+    return given && n >= kMinLength && n <= kMaxLength ? n : length;
+  }
 
   double DurationMs(int len, int dots) const {
     // 1 dot 1.5, 2 dots 1.75, ...: each adds half of the previous addition.
@@ -110,7 +112,13 @@ std::vector<Note> ParseTune(std::string_view tune) {
   int n = 0;
   for (int c = in.Take(); c != TuneReader::kEnd; c = in.Take()) {
     switch (c) {
-      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G': {
         int semitone = kSemitone[c - 'A'];
         const int accidental = in.Peek();
         if (accidental == '#' || accidental == '+') {
@@ -135,7 +143,8 @@ std::vector<Note> ParseTune(std::string_view tune) {
           }
         }
         break;
-      case 'P': case 'R': {
+      case 'P':
+      case 'R': {
         const bool hasLength = in.Number(n);
         out.Rest(out.DurationMs(out.LengthOr(hasLength, n), in.Dots()));
         break;
@@ -149,23 +158,28 @@ std::vector<Note> ParseTune(std::string_view tune) {
       case 'O':
         if (in.Number(n) && n <= kMaxOctave) out.octave = n;
         break;
-      case '>':
-        out.octave = std::min(kMaxOctave, out.octave + 1);
-        break;
-      case '<':
-        out.octave = std::max(0, out.octave - 1);
-        break;
+      case '>': out.octave = std::min(kMaxOctave, out.octave + 1); break;
+      case '<': out.octave = std::max(0, out.octave - 1); break;
       case 'M':
         switch (in.Peek()) {
-          case 'N': out.eighthsSounding = 7; in.Take(); break;
-          case 'S': out.eighthsSounding = 6; in.Take(); break;
-          case 'L': out.eighthsSounding = 8; in.Take(); break;
-          case 'F': case 'B': in.Take(); break;
+          case 'N':
+            out.eighthsSounding = 7;
+            in.Take();
+            break;
+          case 'S':
+            out.eighthsSounding = 6;
+            in.Take();
+            break;
+          case 'L':
+            out.eighthsSounding = 8;
+            in.Take();
+            break;
+          case 'F':
+          case 'B': in.Take(); break;
           default: break;  // a lone M: skipped, what follows is read afresh
         }
         break;
-      default:
-        break;  // not part of the notation: skipped
+      default: break;  // not part of the notation: skipped
     }
   }
   return std::move(out.notes);

@@ -26,7 +26,7 @@ const char* ShellProgram() {
   return "/bin/sh";
 }
 
-constexpr int kShellCheckMs = 200;    // how often a running shell's stop condition is asked
+constexpr int kShellCheckMs = 200;   // how often a running shell's stop condition is asked
 constexpr int kHangupGraceMs = 500;  // a hung-up shell's group gets this long before SIGKILL
 constexpr int kReapWaitMs = 500;
 
@@ -48,12 +48,14 @@ constexpr int kReapWaitMs = 500;
   }
   // The caller's line, the lock file and the like are not the shell's.
   if (close_range(3, ~0U, 0) != 0) {
-    for (int fd = 3, top = static_cast<int>(sysconf(_SC_OPEN_MAX)); fd < top && fd < 65536; ++fd) close(fd);
+    for (int fd = 3, top = static_cast<int>(sysconf(_SC_OPEN_MAX)); fd < top && fd < 65536; ++fd)
+      close(fd);
   }
   // The door ignores the terminal's signals, SIGPIPE and SIGXFSZ and blocks
   // some; the shell starts from the defaults. Caught signals are reset by
   // exec itself.
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ}) signal(sig, SIG_DFL);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGXFSZ})
+    signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

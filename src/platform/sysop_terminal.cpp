@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/cp437.h"
@@ -133,7 +133,7 @@ std::string RenderDiff(const TextScreen* last, const TextScreen& next) {
   const bool full = last == nullptr;
   // Clearing first wipes whatever lies beyond 80 x 25 on a larger terminal.
   if (full) out += kWrapOffClear;
-  int termRow = 0;   // where the terminal's cursor stands after our output
+  int termRow = 0;  // where the terminal's cursor stands after our output
   int termCol = 0;
   int termAttr = -1;  // the terminal's colour is not known at the start
   bool drew = false;
@@ -152,8 +152,8 @@ std::string RenderDiff(const TextScreen* last, const TextScreen& next) {
       drew = true;
     }
   }
-  const bool cursorMoved = full || last->CursorRow() != next.CursorRow() ||
-                           last->CursorCol() != next.CursorCol();
+  const bool cursorMoved =
+      full || last->CursorRow() != next.CursorRow() || last->CursorCol() != next.CursorCol();
   if (drew || cursorMoved) AppendPosition(out, next.CursorRow(), next.CursorCol());
   if (full || last->CursorVisible() != next.CursorVisible()) {
     out += next.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";

@@ -53,7 +53,7 @@ class TextScreen {
   // bottom row.
   void WriteGlyph(uint8_t ch);
   void CarriageReturn();
-  void LineFeed();  // next row, scrolling the window at its bottom
+  void LineFeed();         // next row, scrolling the window at its bottom
   void BackspaceCursor();  // one column left, not past column 1
   void ScrollWindowUp();
 

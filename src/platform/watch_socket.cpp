@@ -241,7 +241,8 @@ void WatchListener::RemoveForSignal() {
 FolderState ListNodeSockets(std::vector<NodeSocket>& sockets, std::string& owner) {
   sockets.clear();
   struct stat st {};
-  if (::stat(kFolder, &st) != 0) return errno == EACCES ? FolderState::kNotPermitted : FolderState::kMissing;
+  if (::stat(kFolder, &st) != 0)
+    return errno == EACCES ? FolderState::kNotPermitted : FolderState::kMissing;
   if (!S_ISDIR(st.st_mode)) return FolderState::kNotAFolder;
   DIR* dir = ::opendir(kFolder);
   if (dir == nullptr) {

@@ -76,11 +76,11 @@ class FrameReader {
 struct NodeInfo {
   int node = 0;
   long pid = 0;
-  std::string name;      // the caller's name as the door holds it (CP437)
+  std::string name;  // the caller's name as the door holds it (CP437)
   int minutesOn = 0;
   int minutesLeft = 0;
-  std::string since;     // "HH:MM", when the run started
-  std::string watcher;   // the watching terminal, "" when none
+  std::string since;    // "HH:MM", when the run started
+  std::string watcher;  // the watching terminal, "" when none
   std::string watcherSince;
 };
 std::string EncodeInfo(const NodeInfo& info);

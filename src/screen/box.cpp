@@ -28,7 +28,9 @@ const FrameChars& FrameFor(int16_t style) {
   return style >= 1 && style <= 4 ? kFrames[style - 1] : kBlankFrame;
 }
 
-std::string Repeat(char c, int64_t n) { return std::string(static_cast<size_t>(std::max<int64_t>(n, 0)), c); }
+std::string Repeat(char c, int64_t n) {
+  return std::string(static_cast<size_t>(std::max<int64_t>(n, 0)), c);
+}
 
 // A frame piece: the frame colours, no markup, no options.
 void Piece(OutputPort& out, const std::string& text, int16_t fg, int16_t bg, int row, int col) {

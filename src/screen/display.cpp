@@ -106,8 +106,8 @@ void ProcessSpans(const OutputPort& out, std::string& coloured, std::string& pla
     int16_t colour = MarkerColour(marker);
     bool spanBlink = false;
     size_t prefixStart = open;
-    if (open >= 2 && (coloured.compare(open - 2, 2, "%*") == 0 ||
-                      coloured.compare(open - 2, 2, "*%") == 0)) {
+    if (open >= 2 &&
+        (coloured.compare(open - 2, 2, "%*") == 0 || coloured.compare(open - 2, 2, "*%") == 0)) {
       colour = static_cast<int16_t>(colour - 8);
       spanBlink = true;
       prefixStart = open - 2;
@@ -228,10 +228,14 @@ void ClrScr(OutputPort& out) {
 void ClrScr(OutputPort& out, int16_t& colour) {
   out.display.CursorRow = 1;
   out.display.CursorCol = 1;
-  if (colour >= 32) colour = 0;
-  else if (colour >= 24) colour = static_cast<int16_t>(colour - 24);
-  else if (colour >= 16) colour = static_cast<int16_t>(colour - 16);
-  else if (colour >= 8) colour = static_cast<int16_t>(colour - 8);
+  if (colour >= 32)
+    colour = 0;
+  else if (colour >= 24)
+    colour = static_cast<int16_t>(colour - 24);
+  else if (colour >= 16)
+    colour = static_cast<int16_t>(colour - 16);
+  else if (colour >= 8)
+    colour = static_cast<int16_t>(colour - 8);
 
   std::string f, b;
   AnsiColor(out, 15, colour, f, b);

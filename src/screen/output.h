@@ -18,8 +18,8 @@ namespace rb {
 
 // The tracked output position shared by Display, ClrScr and NewLines.
 struct DisplayState {
-  int16_t CursorRow = 1;  // 1-23
-  int16_t CursorCol = 1;  // 1-80
+  int16_t CursorRow = 1;       // 1-23
+  int16_t CursorCol = 1;       // 1-80
   bool LiteralOutput = false;  // the next Display shows its text without markup
   std::string EscChar = "\x1b";
 };

@@ -30,8 +30,8 @@ class ComLine {
 
   // port 0 opens nothing. With useFossil nonzero, `io` receives 1954h when
   // the line is usable; otherwise `io` is the interrupt line (ignored here).
-  virtual void ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity,
-                       int32_t speed, int16_t flow, int16_t useFossil) = 0;
+  virtual void ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity, int32_t speed,
+                       int16_t flow, int16_t useFossil) = 0;
   // Gives the line back as found; the call stays up.
   virtual void ComClose() = 0;
   virtual void ComPurge() = 0;

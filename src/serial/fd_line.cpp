@@ -4,16 +4,17 @@
 // hang-up signal always ends them at once.
 #include "serial/fd_line.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <climits>
 #include <fcntl.h>
-#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <optional>
 
 #include "serial/hangup_signals.h"
 
@@ -30,7 +31,9 @@ constexpr size_t kWriteChunk = 64 * 1024;
 // allows; it is asked at least this often.
 constexpr int kWatchAskMs = 1000;
 
-SteadyClock::time_point AfterMs(int ms) { return SteadyClock::now() + std::chrono::milliseconds(ms); }
+SteadyClock::time_point AfterMs(int ms) {
+  return SteadyClock::now() + std::chrono::milliseconds(ms);
+}
 
 int MsLeft(SteadyClock::time_point deadline) {
   auto left =
@@ -159,7 +162,8 @@ void FdLine::Drain() {
       if (p.revents & (POLLHUP | POLLERR)) lost_ = true;
       return;
     }
-    ssize_t n = inSocket_ ? recv(inFd_, buf, sizeof buf, MSG_DONTWAIT) : read(inFd_, buf, sizeof buf);
+    ssize_t n =
+        inSocket_ ? recv(inFd_, buf, sizeof buf, MSG_DONTWAIT) : read(inFd_, buf, sizeof buf);
     if (n > 0) {
       const std::string_view got(buf, static_cast<size_t>(n));
       if (telnet_) {

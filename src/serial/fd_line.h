@@ -5,13 +5,14 @@
 // carrier-detect signal). Backends only say which descriptors to use and how
 // to give them back.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "serial/com.h"
 #include "serial/telnet_codec.h"

@@ -3,10 +3,11 @@
 // else asks through the functions in the header.
 #include "serial/hangup_signals.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace rb {
 namespace {

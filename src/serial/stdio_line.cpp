@@ -1,12 +1,12 @@
 // The BBS's standard input/output as the caller's line.
 #include "serial/stdio_line.h"
 
-#include <csignal>
-#include <cstdlib>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "serial/hangup_signals.h"
 #include "serial/tty_modes.h"
@@ -24,7 +24,8 @@ struct LineRestoreSlot {
 LineRestoreSlot g_lineSlot;
 
 bool SameTerminal(int a, int b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
   return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }

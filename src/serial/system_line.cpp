@@ -14,7 +14,7 @@ void SystemComLine::EndCall() {
 void SystemComLine::ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity,
                             int32_t speed, int16_t flow, int16_t useFossil) {
   ComLine* next = CallerSocket() >= 0 ? static_cast<ComLine*>(&socket_)
-                 : useFossil          ? static_cast<ComLine*>(&stdio_)
+                  : useFossil         ? static_cast<ComLine*>(&stdio_)
                                       : &direct_;
   socket_.SetFd(CallerSocket());
   if (active_ && active_ != next) active_->ComClose();

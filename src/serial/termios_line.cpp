@@ -1,11 +1,12 @@
 // A serial device opened directly with termios.
 #include "serial/termios_line.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "serial/hangup_signals.h"
 #include "serial/tty_modes.h"

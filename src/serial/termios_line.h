@@ -3,8 +3,9 @@
 // The kernel does the flow control; carrier is the device's CD line where it
 // has modem lines. A device that cannot be opened reports the carrier lost.
 #pragma once
-#include <string>
 #include <termios.h>
+
+#include <string>
 
 #include "serial/fd_line.h"
 

@@ -1,8 +1,9 @@
 // Terminal modes for the caller's line: the raw modes the door needs (bytes
 // pass untouched both ways) and a safe way to apply saved modes again.
 #pragma once
-#include <cstdint>
 #include <termios.h>
+
+#include <cstdint>
 
 namespace rb {
 
