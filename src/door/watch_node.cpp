@@ -243,38 +243,34 @@ void WatchNode::DropWatcher() {
 
 // ---------------------------------------------------------------- drawing
 
-bool WatchNode::SendFrame(const std::string& frame) {
+ssize_t WatchNode::SendNow(std::string_view bytes) {
   for (;;) {
-    const ssize_t n = ::send(watcher_, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    const ssize_t n = ::send(watcher_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
       blocked_ = true;
-      return false;
-    }
-    if (n < 0) {
+    } else {
       DropWatcher();
-      return false;
     }
-    if (static_cast<size_t>(n) < frame.size()) {
-      out_.assign(frame, static_cast<size_t>(n));
-      blocked_ = true;
-    }
-    return true;
+    return -1;
   }
+}
+
+bool WatchNode::SendFrame(const std::string& frame) {
+  const ssize_t n = SendNow(frame);
+  if (n < 0) return false;
+  if (static_cast<size_t>(n) < frame.size()) {
+    out_.assign(frame, static_cast<size_t>(n));
+    blocked_ = true;
+  }
+  return true;
 }
 
 bool WatchNode::FlushOut() {
   while (watcher_ >= 0 && !out_.empty()) {
-    const ssize_t n = ::send(watcher_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      blocked_ = true;
-      return false;
-    }
-    if (n < 0) {
-      DropWatcher();
-      return false;
-    }
+    const ssize_t n = SendNow(out_);
+    if (n < 0) return false;
     out_.erase(0, static_cast<size_t>(n));
   }
   return watcher_ >= 0;

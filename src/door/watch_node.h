@@ -19,10 +19,13 @@
 // - F5 from a watcher does nothing here: the shell runs only on a terminal
 //   the sysop sits at. The watcher's own program tells the sysop so.
 #pragma once
+#include <sys/types.h>
+
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -94,6 +97,9 @@ class WatchNode : public PollSource, public ScreenPresenter {
   bool SendFrame(const std::string& frame);
   // Sends what is waiting in out_; true when nothing is left waiting.
   bool FlushOut();
+  // One send of what the socket takes now: the count sent, or -1 when it
+  // takes nothing (blocked_) or the watcher is gone (dropped).
+  ssize_t SendNow(std::string_view bytes);
   watch::NodeInfo About() const;
 
   std::unique_ptr<watch::WatchListener> listener_;

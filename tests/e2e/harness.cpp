@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "support/loopback_tcp.h"
 
 namespace rb::e2e {
 namespace fs = std::filesystem;
@@ -63,32 +64,6 @@ std::string DoorBinary() {
 
 std::string SourceDir() { return RATBON_SOURCE_DIR; }
 
-namespace {
-
-// A loopback TCP connection: the door's end in `door`, the test's in
-// `caller`.
-void TcpLine(int& door, int& caller) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    throw std::runtime_error("loopback listener");
-  }
-  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    throw std::runtime_error("loopback connect");
-  }
-  door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  close(listener);
-  if (door < 0) throw std::runtime_error("loopback accept");
-}
-
-}  // namespace
-
 DoorRun::DoorRun(const DoorOptions& o)
     : answer_(o.answerCursorRequest), terminal_(o.terminal), telnetClient_(o.telnetClient) {
   ansi_ = std::make_unique<AnsiInterpreter>(screen_);
@@ -102,7 +77,7 @@ DoorRun::DoorRun(const DoorOptions& o)
   static std::mutex forking;
   std::lock_guard<std::mutex> lock(forking);
   if (o.tcp) {
-    TcpLine(slave, master_);
+    if (!LoopbackTcp(slave, master_)) throw std::runtime_error("loopback TCP connection");
   } else if (o.socketBuffer > 0) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("socketpair");

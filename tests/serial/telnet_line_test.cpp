@@ -15,6 +15,7 @@
 #include "serial/line_pairs.h"
 #include "serial/socket_line.h"
 #include "serial/system_line.h"
+#include "support/loopback_tcp.h"
 
 namespace rb {
 namespace {
@@ -84,23 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A loopback TCP connection: the door's end and the caller's.
 struct TcpPair {
   int door = -1, caller = -1;
-  TcpPair() {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      return;
-    }
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    }
-    close(listener);
-  }
+  TcpPair() { LoopbackTcp(door, caller); }
   ~TcpPair() {
     if (door >= 0) close(door);
     if (caller >= 0) close(caller);
