@@ -80,14 +80,7 @@ void Handle(int sig, void (*fn)(int), int flags) {
 }
 
 void EnterRaw() {
-  termios raw = g_slot.saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IXON | IXOFF);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
+  const termios raw = SysopKeyModes(g_slot.saved);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 

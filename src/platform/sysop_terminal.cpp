@@ -201,19 +201,21 @@ SysopTerminal::~SysopTerminal() {
   if (ownWriteFd_ >= 0) ::close(ownWriteFd_);
 }
 
+termios SysopKeyModes(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
 void SysopTerminal::EnterRaw() {
   if (g_slot.haveModes) {
-    termios raw = g_slot.saved;
-    // Keys arrive byte by byte, unechoed, with no signals or flow control
-    // taken out of them; reads never wait (VMIN 0). Output processing stays
-    // on, so a stray message from elsewhere still starts its lines right.
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON | IXOFF);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
+    const termios raw = SysopKeyModes(g_slot.saved);
     // TCSANOW: waiting for output to drain would wait on a stopped terminal.
     ::tcsetattr(fd_, TCSANOW, &raw);
   }

@@ -11,6 +11,8 @@
 // A terminal that changes its size (SIGWINCH) is repainted whole; one
 // smaller than 80 x 25 shows a notice saying so instead of the screen.
 #pragma once
+#include <termios.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,13 @@ std::string SgrForAttr(uint8_t attr);
 // What a terminal smaller than 80 x 25 shows instead of the screen: a
 // cleared screen saying so, each line cut to `cols`.
 std::string TooSmallNotice(int rows, int cols);
+
+// The modes of a sysop's terminal while the door draws on it, from the
+// modes it had (`saved`): keys arrive byte by byte, unechoed, with no
+// signals or flow control taken out of them; reads never wait (VMIN 0).
+// Output processing stays on, so a stray message from elsewhere still
+// starts its lines right.
+termios SysopKeyModes(const termios& saved);
 
 class SysopTerminal : public ScreenPresenter {
  public:
