@@ -75,7 +75,7 @@ void RemoveBulletinTemporaries(const ProgramIdentity& program, const std::string
     const std::string name = TopTenDataName(program);
     if (const std::optional<std::string> bytes = ReadDosFileIfPresent(name, loc::kTopTenRead)) {
       const std::vector<std::string> lines = SplitTextLines(*bytes);
-      // Usually the same name: each folder is looked through once.
+      // Usually the same name, which needs looking for only once.
       if (!lines.empty() &&
           UpperCase(TrimBlanks(lines[0])) != UpperCase(TrimBlanks(bulletinName))) {
         named.push_back(lines[0]);
@@ -87,7 +87,8 @@ void RemoveBulletinTemporaries(const ProgramIdentity& program, const std::string
   for (const std::string& path : named) {
     if (TrimBlanks(path).empty()) continue;
     RemoveStaleTemporariesOf(TrimBlanks(path), false);
-    RemoveStaleTemporariesOf(TrimBlanks(AnsiBulletinName(path)), false);
+    // Named as AddBulletins names it: from the trimmed plain name.
+    RemoveStaleTemporariesOf(AnsiBulletinName(TrimBlanks(path)), false);
   }
 }
 

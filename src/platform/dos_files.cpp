@@ -477,11 +477,18 @@ std::string ReadDosFile(std::string_view dosName, int location) {
 
 std::optional<std::string> ReadDosFileIfPresent(std::string_view dosName, int location) {
   if (dosName.empty() || dosName.find('\0') != std::string_view::npos) return std::nullopt;
-  int fd = OpenRetrying(ResolveDosPath(dosName), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  const std::string path = ResolveDosPath(dosName);
+  int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
+  // Only a file that is not there is absent. One that is there but cannot
+  // be read now (no permission, an I/O error, a network folder gone away)
+  // is a failure: taken as absent, the game would write a new file over
+  // the one it could not read.
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
+  if (fd < 0) Fail(errno, location, "read", path);
   FdCloser closer(fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (fstat(fd, &st) != 0) Fail(errno, location, "read", path);
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return ReadWhole(fd, st, location);
 }
 
@@ -564,8 +571,11 @@ void DosFileBatch::Add(std::string_view dosName, std::string_view bytes, int loc
     // permissions and (where allowed) its owner.
     fchmod(temp.fd(), st.st_mode & 07777);
     if (st.st_uid != geteuid() || st.st_gid != getegid()) {
-      if (fchown(temp.fd(), st.st_uid, st.st_gid) != 0) {
-        // Not ours to give away: the file stays the writer's.
+      if (fchown(temp.fd(), st.st_uid, st.st_gid) != 0 &&
+          fchown(temp.fd(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Not ours to give away: the file stays the writer's. Where the
+        // writer belongs to the old group it keeps that group, so the
+        // group bits of its mode still mean the group they were set for.
       }
     }
   }

@@ -40,9 +40,10 @@ constexpr uint64_t kWholeFileLimit = uint64_t{1} << 20;
 // read; other failures mapped by FailureFromErrno.
 std::string ReadDosFile(std::string_view dosName, int location);
 
-// ReadDosFile of a file DosFileExists finds, opened once: nothing when
-// DosFileExists would be false, otherwise the bytes, with ReadDosFile's
-// failures.
+// ReadDosFile of a file that may be missing, opened once: nothing when no
+// file of that name is there (or the name is empty, or names no regular
+// file), otherwise the bytes. A file that is there but cannot be opened
+// fails as ReadDosFile does, so no caller mistakes it for a missing one.
 std::optional<std::string> ReadDosFileIfPresent(std::string_view dosName, int location);
 
 // Up to `count` bytes from `offset` (fewer when the file ends first): one

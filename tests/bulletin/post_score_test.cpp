@@ -146,5 +146,16 @@ TEST_F(PostScoreTest, ListedScoreOnlyReads) {
   EXPECT_EQ(ListedScore(s.program, "JANE DOE"), std::nullopt);
 }
 
+// A bulletin named with blanks around it is written under the trimmed name
+// ("BULLETIN.TXT" and its ANSI twin "BULLETIG.TXT"); the temporaries a
+// killed writer left are those of the trimmed names, and go.
+TEST_F(PostScoreTest, TemporariesOfABulletinNamedWithBlanksAreFound) {
+  WriteFile(".BULLETIN.TXT.tmpAbCd12", "half a file");
+  WriteFile(".BULLETIG.TXT.tmpEfGh34", "half a file");
+  RemoveBulletinTemporaries(s.program, "  BULLETIN.TXT");
+  EXPECT_FALSE(std::filesystem::exists(".BULLETIN.TXT.tmpAbCd12"));
+  EXPECT_FALSE(std::filesystem::exists(".BULLETIG.TXT.tmpEfGh34"));
+}
+
 }  // namespace
 }  // namespace rb

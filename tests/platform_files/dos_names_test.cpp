@@ -75,6 +75,19 @@ TEST_F(DosNames, ExistsOnlyForReadableRegularFiles) {
   EXPECT_FALSE(DosFileExists(std::string_view("data.txt\0x", 10)));
 }
 
+// Only a file that is not there reads as absent. One that is there but
+// cannot be opened (here a link that loops) is a failure: the game would
+// otherwise write a new score file over one it merely could not read.
+TEST_F(DosNames, ReadIfPresentTellsMissingFromUnreadable) {
+  EXPECT_EQ(ReadDosFileIfPresent("GAME\\DOOR.SYS", 1), ReadDosFile("GAME\\DOOR.SYS", 1));
+  EXPECT_EQ(ReadDosFileIfPresent("door.sys", 1), std::nullopt);
+  EXPECT_EQ(ReadDosFileIfPresent("MISSING\\X.DAT", 1), std::nullopt);
+  EXPECT_EQ(ReadDosFileIfPresent("GAME", 1), std::nullopt);
+  EXPECT_EQ(ReadDosFileIfPresent("", 1), std::nullopt);
+  std::filesystem::create_symlink("LOOP.DAT", "LOOP.DAT");
+  EXPECT_THROW(ReadDosFileIfPresent("LOOP.DAT", 1), RunError);
+}
+
 TEST_F(DosNames, ReadFindsAnySpellingAndKeepsEveryByte) {
   const std::string bytes("a\0b\r\n\x1A" "c", 7);
   WriteFile("Game/Raw.Bin", bytes);
