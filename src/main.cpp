@@ -298,7 +298,9 @@ int main(int argc, char** argv) {
   if (words.fossil) {
     callerFds = {0, 1};
   } else if (!words.local) {
-    callerFds = {line.PollFd()};
+    // The line may be closed by now (PollFd -1); a socket the host named
+    // is the caller's all the same.
+    callerFds = {line.PollFd(), line.CallerSocket().value_or(-1)};
   }
   line.ComClose();
   host.Detach();

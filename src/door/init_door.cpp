@@ -242,7 +242,7 @@ void OpenCallerLine(Session& s) {
   // Under /FD the port number names no device (hosts without serial ports
   // write 0 or COM0:STDIO): the line is standard input/output.
   const int16_t port = handedOver ? 1 : s.caller.ComPort;
-  s.platform.com.SetCallerSocket(socket ? *s.startup.CallerSocket : -1);
+  s.platform.com.SetCallerSocket(s.startup.CallerSocket);
   s.platform.com.ComOpen(port, io, 0, 0, 0, 3, handedOver ? 1 : 0);
   if (!handedOver) return;
   s.startup.FossilStatus = io;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,9 +54,12 @@ class ComLine {
   // The caller is on the connected socket `fd` the host handed over, not on
   // standard input/output or a serial device: set before ComOpen, which
   // then opens that descriptor the way it opens standard input/output
-  // under "/FD" (1954h only for an open socket). -1: no socket.
-  virtual void SetCallerSocket(int fd) { callerSocket_ = fd; }
-  int CallerSocket() const { return callerSocket_; }
+  // under "/FD" (1954h only for an open socket). Nothing: no socket named.
+  // A socket named is the caller's line whatever it names: one that is no
+  // connected socket (-1 for a handle that is no number) is no line, and
+  // never standard input, which may be the sysop's keyboard.
+  virtual void SetCallerSocket(std::optional<int> fd) { callerSocket_ = fd; }
+  std::optional<int> CallerSocket() const { return callerSocket_; }
 
   // The caller's terminal decodes UTF-8: from now on what the door sends
   // (code page 437) goes out as UTF-8, and what the caller types in UTF-8
@@ -88,7 +92,7 @@ class ComLine {
   bool armed_ = false;
   bool fired_ = false;
   bool callerUtf8_ = false;
-  int callerSocket_ = -1;
+  std::optional<int> callerSocket_;
   OutputWatch* watch_ = nullptr;
 };
 

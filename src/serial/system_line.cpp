@@ -13,10 +13,10 @@ void SystemComLine::EndCall() {
 
 void SystemComLine::ComOpen(int16_t port, uint16_t& io, int16_t dataBits, int16_t parity,
                             int32_t speed, int16_t flow, int16_t useFossil) {
-  ComLine* next = CallerSocket() >= 0 ? static_cast<ComLine*>(&socket_)
-                  : useFossil         ? static_cast<ComLine*>(&stdio_)
-                                      : &direct_;
-  socket_.SetFd(CallerSocket());
+  ComLine* next = CallerSocket() ? static_cast<ComLine*>(&socket_)
+                  : useFossil    ? static_cast<ComLine*>(&stdio_)
+                                 : &direct_;
+  socket_.SetFd(CallerSocket().value_or(-1));
   if (active_ && active_ != next) active_->ComClose();
   active_ = next;
   BeginCall();

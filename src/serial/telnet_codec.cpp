@@ -59,7 +59,9 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* ev, void* self) {
       if (me->data_) me->TakeData(std::string_view(ev->data.buffer, ev->data.size));
       break;
     case TELNET_EV_SEND:
-      if (me->wire_) me->wire_->append(ev->data.buffer, ev->data.size);
+      if (me->wire_ && me->wire_->size() < kAnswerBacklogLimit) {
+        me->wire_->append(ev->data.buffer, ev->data.size);
+      }
       break;
     default:
       // Negotiation is answered by the option table; commands, subnegotiation

@@ -32,8 +32,13 @@ class TelnetCodec {
   // The door's opening offers, for the wire.
   std::string Start();
   // Bytes from the wire: the caller's data is appended to `data`, answers
-  // to negotiation to `wire`.
+  // to negotiation to `wire`, the door's output still waiting to go. An
+  // answer is dropped while `wire` holds kAnswerBacklogLimit bytes or
+  // more: a client that asks again and again without reading would
+  // otherwise grow the door's memory without end, and a client that does
+  // not read is waiting for no answer.
   void Receive(std::string_view bytes, std::string& data, std::string& wire);
+  static constexpr size_t kAnswerBacklogLimit = 64 * 1024;
   // The door's bytes as they go on the wire.
   std::string Encode(std::string_view bytes);
 

@@ -65,7 +65,7 @@ TEST_P(SocketStartup, OpensTheLineTheHostMeant) {
   ts.s.caller = {};
   InitDoor(ts.s, c.tail);
   EXPECT_EQ(ts.s.startup.CallerSocket, c.socket);
-  EXPECT_EQ(ts.com.CallerSocket(), c.socket ? *c.socket : -1);
+  EXPECT_EQ(ts.com.CallerSocket(), c.socket);
   EXPECT_EQ(ts.s.caller.LocalOnly, c.localOnly != 0);
 }
 

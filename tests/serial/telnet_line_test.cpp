@@ -42,6 +42,21 @@ TEST(TelnetCodecTest, DoubledIacOnOutputOnly) {
   EXPECT_EQ(t.Encode("\x1b[0m\r\n\xDB"), "\x1b[0m\r\n\xDB");
 }
 
+// A client that asks for an option again and again and never reads: the
+// refusals waiting to go stop growing at the limit, the data still comes.
+TEST(TelnetCodecTest, AnswersToAClientThatDoesNotReadStayBounded) {
+  TelnetCodec t;
+  std::string wire = t.Start();
+  std::string data;
+  std::string asks;
+  for (int i = 0; i < 4096; ++i) asks += S({255, 253, 24});  // DO TERMINAL-TYPE
+  for (int round = 0; round < 64; ++round) t.Receive(asks, data, wire);
+  t.Receive("x", data, wire);
+  EXPECT_LE(wire.size(), TelnetCodec::kAnswerBacklogLimit + 3);
+  EXPECT_GE(wire.size(), TelnetCodec::kAnswerBacklogLimit);
+  EXPECT_EQ(data, "x");
+}
+
 struct InCase {
   const char* name;
   std::vector<std::string> chunks;  // as they arrive
@@ -134,8 +149,10 @@ TEST_F(SocketLineTest, OnlyAConnectedSocketIsTheCallersLine) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int closedFd = dup(listener);
   close(closedFd);
+  // Standard input/output is a usable pipe here: a socket named but not
+  // one must not fall back to it (it may be the sysop's keyboard).
   for (int fd : {pipes.lineIn, listener, closedFd, -1}) {
-    SystemComLine line(-1, -1);
+    SystemComLine line(pipes.lineIn, pipes.lineOut);
     line.SetCallerSocket(fd);
     uint16_t io = 0;
     line.ComOpen(1, io, 0, 0, 0, 3, 1);
