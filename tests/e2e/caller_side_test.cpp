@@ -274,6 +274,21 @@ TEST(CallerSide, ClosedStandardInputEndsWithTheDropFileWrittenBack) {
   EXPECT_EQ(f.DoorSysLines().size(), 52u);
 }
 
+// A DOOR32.SYS whose socket handle is no number names no line. Without
+// /FD the door's own terminal is the sysop's keyboard; it must not become
+// the caller's line as well, where the caller's keys would be the sysop's.
+TEST(CallerSide, ASocketHandleThatIsNoNumberIsNoLine) {
+  Folder f;
+  f.Write("door.cfg", DoorConfig("DOOR32.SYS"));
+  f.Write("DOOR32.SYS", "2\r\nx\r\n38400\r\nHost\r\n1\r\nAnn Bell\r\nAnn\r\n20\r\n50\r\n1\r\n1\r\n");
+  DoorOptions o = f.Options(10);
+  o.args = {"door.cfg"};
+  DoorRun run(o);
+  EXPECT_TRUE(run.WaitFor("Fossil driver not initialized!")) << run.Received();
+  EXPECT_EQ(run.WaitExit(20s), 0);
+  EXPECT_EQ(run.Received().find("Choose One"), std::string::npos) << run.Received();
+}
+
 TEST(CallerSide, SigtermEndsALocalRunWaitingAtTheTitleScreen) {
   TempFolder f;
   std::filesystem::copy_file(SourceDir() + "/demo/ratbon.sc1", f.File("ratbon.sc1"));
