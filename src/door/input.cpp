@@ -322,6 +322,9 @@ void GetInput(Session& s, const InputOptions& o) {
     if (!gotSomething) {
       s.platform.console.Present();
       s.platform.waiter.WaitForInput(CallerKeyWaitMs(s, MsToNextWatchdog(s, wait)));
+    } else {
+      // A caller who types without pause keeps this loop from its wait.
+      s.platform.waiter.ServeOthers();
     }
   }
 

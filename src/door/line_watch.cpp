@@ -15,6 +15,9 @@ class LineWatch : public OutputWatch {
   void OutputTaken() override { s_.input.LastActivity = ClockSeconds(s_.platform.clock); }
 
   bool StopWaiting() override {
+    // Held output (the caller's XOFF, a line that takes nothing) must not
+    // shut out a watching sysop.
+    s_.platform.waiter.ServeOthers();
     InputState& in = s_.input;
     if (in.WatchdogEnding || in.OutputWaitExpired) return true;
     // No status line is drawn while output waits, so the time accounting

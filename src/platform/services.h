@@ -40,6 +40,11 @@ class Waiter {
  public:
   virtual ~Waiter() = default;
   virtual void WaitForInput(int maxMs) = 0;
+  // Serves the door's own descriptors (a watching sysop) without waiting,
+  // from loops that do not reach WaitForInput for a while: a caller who
+  // types without pause, output held by the caller's XOFF. Cheap to call
+  // often: it looks at most every few dozen milliseconds.
+  virtual void ServeOthers() {}
 };
 
 // Runs the sysop's command interpreter on the sysop's terminal.

@@ -3,11 +3,13 @@
 // keyboard and the hang-up pipe until one of them stirs or the time is up.
 // Idle CPU stays near zero and a hang-up signal ends the wait at once.
 #pragma once
+#include <poll.h>
+
+#include <chrono>
+
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "serial/com.h"
-
-struct pollfd;
 
 namespace rb {
 
@@ -32,12 +34,19 @@ class PollWaiter : public Waiter {
  public:
   PollWaiter(ComLine& line, LocalKeyboard& keyboard);
   void WaitForInput(int maxMs) override;
+  void ServeOthers() override;
   void AlsoPoll(PollSource* source) { extra_ = source; }
 
  private:
+  // Polls the extra source for at most `ms` beside `fds` (n of them,
+  // room for kExtraRoom more) and tells it what poll() found.
+  void PollWithExtra(pollfd* fds, nfds_t n, int ms);
+  static constexpr int kExtraRoom = 4;
+
   ComLine& line_;
   LocalKeyboard& keyboard_;
   PollSource* extra_ = nullptr;
+  std::chrono::steady_clock::time_point extraServed_{};
 };
 
 }  // namespace rb

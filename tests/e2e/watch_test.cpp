@@ -266,6 +266,20 @@ TEST_F(Watch, NodesAreListedWithTheirCallersAndTwinsNeedAProcessId) {
   EXPECT_EQ(usage.code, 2);
 }
 
+// A caller who holds the door's output (XOFF, then a key that draws a
+// screen) does not shut a watching sysop out of the node.
+TEST_F(Watch, ACallerWhoHoldsTheOutputDoesNotShutOutTheWatcher) {
+  auto held = StartCaller("Alice Caller", 1);
+  held->Send("\x13" "I");
+  held->Poll(300);
+  const Ran list = RunWatch(folder_.path, {});
+  EXPECT_EQ(list.code, 0) << list.out;
+  EXPECT_NE(list.out.find("Alice Caller"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("did not answer"), std::string::npos) << list.out;
+  held->HangUp();
+  EXPECT_EQ(held->WaitExit(), 0);
+}
+
 TEST_F(Watch, AKilledNodeIsNeverListedAndItsSocketGoes) {
   auto gone = StartCaller("Alice Caller", 1);
   const std::string goneSocket = std::to_string(gone->pid()) + ".sock";
