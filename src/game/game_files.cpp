@@ -217,17 +217,17 @@ void RecordAndClose(GameSession& s, int32_t account) {
 
   // A score file deleted meanwhile stays deleted: the next start creates
   // the default one.
-  if (DosFileExists(kScoreFileName)) {
-    const std::vector<ScoreRecord> previous =
-        ParseScoreRecordsUpTo(ReadDosFile(kScoreFileName, loc::kClosingScoreRead));
+  if (const std::optional<std::string> bytes =
+          ReadDosFileIfPresent(kScoreFileName, loc::kClosingScoreRead)) {
+    const std::vector<ScoreRecord> previous = ParseScoreRecordsUpTo(*bytes);
     const TenScores written = ClosingScoreList(newList, previous, s.caller.UserName, runDate);
     files.Add(kScoreFileName, FormatScoreFile(written), loc::kClosingScoreWrite);
   }
 
   std::string stored;
-  if (DosFileExists(kDayFileName)) {
-    const std::vector<std::string> items =
-        ReadItemsUpTo(ReadDosFile(kDayFileName, loc::kClosingDayFile), 1);
+  if (const std::optional<std::string> day =
+          ReadDosFileIfPresent(kDayFileName, loc::kClosingDayFile)) {
+    const std::vector<std::string> items = ReadItemsUpTo(*day, 1);
     if (!items.empty()) stored = items[0];
   }
   files.Add(kDayFileName, FormatDayFile(ClosingDayStamp(stored, runDate, today)),
