@@ -63,8 +63,10 @@ TEST_F(ReplaceDosFileTest, CreatesAMissingFileAsSpelled) {
   EXPECT_EQ(ReadFile("RATBON.ANS"), "x");
 }
 
-// The temporary is private while it is written; the file it becomes has
-// the mode a plain create under the umask gives, or the old file's.
+// The file a replacement makes (the temporary renamed, so its mode is the
+// one the temporary had while written) has the mode a plain create under
+// the umask gives, or the old file's: a 0600 file's bytes are never in a
+// wider temporary.
 TEST_F(ReplaceDosFileTest, NewFilesTakeTheUmaskOldFilesKeepTheirMode) {
   const mode_t saved = umask(027);
   ReplaceDosFile("NEW.DAT", "x", 1);
